@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Configures, builds and runs every test suite: the C++ suites in the optimised and
+# the sanitizer builds, the concurrency suites under ThreadSanitizer, a short run of
+# each fuzz target, then the JavaScript suites. Exits non-zero at the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}"
+
+step() { printf '\n== %s\n' "$*"; }
+
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build "build/$1" -j "$jobs"
+}
+
+step "default build"
+build default
+step "C++ tests (default)"
+ctest --test-dir build/default --output-on-failure -j "$jobs"
+
+step "sanitizer build (address, undefined)"
+build sanitize
+step "C++ tests (sanitize)"
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+step "ThreadSanitizer build"
+build tsan
+step "C++ concurrency tests (tsan)"
+ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R 'Concurrency' --no-tests=ignore
+
+if command -v clang++ >/dev/null 2>&1 && ls test/fuzz/*.cpp >/dev/null 2>&1; then
+  step "fuzz targets (short runs)"
+  build fuzz
+  for target in build/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    corpus="test/fuzz/corpus/$(basename "$target")"
+    mkdir -p "build/fuzz/corpus-$(basename "$target")"
+    "$target" -max_total_time="${QVX_FUZZ_SECONDS:-10}" -print_final_stats=1 \
+      "build/fuzz/corpus-$(basename "$target")" $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3
+  done
+fi
+
+if ls test/js/*.test.js >/dev/null 2>&1; then
+  step "JavaScript tests"
+  node --test test/js/
+fi
