@@ -1,0 +1,76 @@
+/* Opening a Hash data file image held in memory. */
+#include "hashFile.h"
+
+#include <string.h>
+
+namespace {
+
+uint32_t getFinalNodeSize(const void *initial, quorvexException *) {
+	int32_t hashCount = quorvexReadInt32((const uint8_t *)initial + 10);
+	uint64_t size = 18u + (hashCount > 0 ? 8u * (uint64_t)hashCount : 0u);
+	return size > UINT32_MAX ? UINT32_MAX : (uint32_t)size;
+}
+
+} // namespace
+
+const quorvexCollectionKeyType quorvexHashKeyTypeNode = { 1006, 18, getFinalNodeSize };
+const quorvexCollectionKeyType quorvexHashKeyTypeRootNodes = { 1007, 8, NULL };
+
+const quorvexCollectionHeader *quorvexHashHeaderCollection(
+	const quorvexDataSetHashHeader *header,
+	quorvexHashCollectionPosition position) {
+	return &header->strings + (int)position;
+}
+
+bool quorvexHashCollectionIsVariable(quorvexHashCollectionPosition position) {
+	return position == HASH_COLLECTION_STRINGS || position == HASH_COLLECTION_COMPONENTS ||
+		position == HASH_COLLECTION_PROFILES || position == HASH_COLLECTION_NODES;
+}
+
+void quorvexHashImageFreeCollections(quorvexCollection **collections) {
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		if (collections[i] != NULL) {
+			collections[i]->freeCollection(collections[i]);
+			collections[i] = NULL;
+		}
+	}
+}
+
+quorvexStatusCode quorvexHashImageOpen(
+	uint8_t *image,
+	uint32_t length,
+	quorvexDataSetHashHeader *header,
+	quorvexCollection **collections) {
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		collections[i] = NULL;
+	}
+	if (image == NULL) {
+		return STATUS_NULL_POINTER;
+	}
+	quorvexMemoryReader reader = { image, image, image + length, (int32_t)length };
+	if (!quorvexMemoryRead(&reader, header, QUORVEX_HASH_HEADER_SIZE)) {
+		return STATUS_BAD_DATA_FORMAT;
+	}
+	if (header->formatMajor != 4 || header->formatMinor != 1) {
+		return STATUS_UNSUPPORTED_DATA_VERSION;
+	}
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		quorvexHashCollectionPosition position = (quorvexHashCollectionPosition)i;
+		quorvexCollectionHeader collectionHeader = *quorvexHashHeaderCollection(header, position);
+		if (quorvexHashCollectionIsVariable(position)) {
+			collectionHeader.count = 0;
+		}
+		collections[i] = quorvexCollectionCreateFromMemory(&reader, collectionHeader);
+		if (collections[i] == NULL) {
+			quorvexHashImageFreeCollections(collections);
+			return STATUS_BAD_DATA_FORMAT;
+		}
+	}
+	collections[HASH_COLLECTION_COMPONENTS]->count = header->components.count;
+	collections[HASH_COLLECTION_PROFILES]->count = header->profiles.count;
+	if (reader.current != reader.end) {
+		quorvexHashImageFreeCollections(collections);
+		return STATUS_MEMORY_TOO_SMALL;
+	}
+	return STATUS_SUCCESS;
+}
