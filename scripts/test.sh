@@ -11,6 +11,11 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}"
 
 step() { printf '\n== %s\n' "$*"; }
 
+if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
+  step "npm packages"
+  npm ci --no-audit --no-fund
+fi
+
 build() {
   cmake --preset "$1" >/dev/null
   cmake --build "build/$1" -j "$jobs"
