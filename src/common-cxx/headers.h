@@ -11,6 +11,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "collection.h"
+#include "component.h"
+#include "exceptions.h"
+
 /* The byte that joins the segment names of a pseudo-header, and their values. */
 #define QUORVEX_PSEUDO_HEADER_SEP '\x1f'
 
@@ -39,5 +43,48 @@ typedef struct quorvex_headers_t {
 	quorvexHeader *items; /* capacity records directly after these fields, or null */
 	bool useUpperPrefixHeaders;
 } quorvexHeaders;
+
+/* Supplies the data set's header names: for index 0, 1, 2 ... fills the item with the
+ * name as a string record and returns the name's id (0 or more); returns a negative
+ * number past the last name. The caller releases the item after every call. */
+typedef int64_t (*quorvexHeadersGetMethod)(
+	void *state,
+	uint32_t index,
+	quorvexCollectionItem *item);
+
+/* Builds the unique headers from the names the callback supplies: case-insensitive
+ * duplicates dropped (the first kept), pseudo-headers linked to their segments, and
+ * segments the data set does not name on its own added with uniqueId 0. Returns the
+ * compact array (capacity equals count), or null with the exception set to
+ * STATUS_INSUFFICIENT_MEMORY. Free with quorvexHeadersFree. */
+quorvexHeaders *quorvexHeadersCreate(
+	bool useUpperPrefixHeaders,
+	void *state,
+	quorvexHeadersGetMethod get,
+	quorvexException *exception);
+
+/* Frees every header's name and lists, then the array. Null is allowed. */
+void quorvexHeadersFree(quorvexHeaders *headers);
+
+/* Index of the header whose name equals the length characters without regard to
+ * case, or -1. With useUpperPrefixHeaders a leading "HTTP_" (any case) is skipped
+ * when the name is at least 7 characters long. */
+int quorvexHeaderGetIndex(
+	const quorvexHeaders *headers,
+	const char *name,
+	size_t length);
+
+/* The first header with the unique id, or null. A linear scan. */
+quorvexHeader *quorvexHeadersGetHeaderFromUniqueId(
+	const quorvexHeaders *headers,
+	int32_t uniqueId);
+
+/* The unique headers the component reads, one per key-value pair in pair order (a
+ * null entry where no header has the pair's key), in a list the caller frees with
+ * free. Null with STATUS_INSUFFICIENT_MEMORY when it cannot be allocated. */
+quorvexHeaderPtrs *quorvexComponentGetHeaders(
+	const quorvexComponent *component,
+	const quorvexHeaders *headers,
+	quorvexException *exception);
 
 #endif
