@@ -26,9 +26,9 @@ void setInt32(std::vector<uint8_t> &bytes, size_t at, int32_t value) {
 TEST(HashFile, OpensAValidImage) {
 	fixture::Image image("tiny");
 	ASSERT_EQ(image.status, STATUS_SUCCESS);
-	EXPECT_EQ(image.header.formatMajor, 4);
-	EXPECT_EQ(image.header.formatMinor, 1);
-	EXPECT_EQ(image.header.publishedDate.year, 2024);
+	EXPECT_EQ((int)image.header.formatMajor, 4);
+	EXPECT_EQ((int)image.header.formatMinor, 1);
+	EXPECT_EQ((int)image.header.publishedDate.year, 2024);
 	EXPECT_EQ(image.header.publishedDate.month, 3);
 	EXPECT_EQ(image.header.nextUpdateDate.month, 4);
 	EXPECT_EQ(image[HASH_COLLECTION_STRINGS]->elementSize, 0u);
@@ -38,7 +38,7 @@ TEST(HashFile, OpensAValidImage) {
 	EXPECT_EQ(image[HASH_COLLECTION_PROFILE_OFFSETS]->elementSize, 8u);
 	EXPECT_EQ(image[HASH_COLLECTION_NODES]->elementSize, 0u);
 	EXPECT_EQ(image[HASH_COLLECTION_COMPONENTS]->count, 1u);
-	EXPECT_EQ(image[HASH_COLLECTION_PROFILES]->count, image.header.profiles.count);
+	EXPECT_EQ(image[HASH_COLLECTION_PROFILES]->count, (uint32_t)image.header.profiles.count);
 }
 
 TEST(HashFile, RefusesOtherVersions) {
