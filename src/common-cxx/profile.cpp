@@ -1,5 +1,6 @@
 /* Finding profiles by id and iterating a profile's values for one property. */
 #include "profile.h"
+#include "indices.h"
 #include "value.h"
 
 namespace {
@@ -85,16 +86,24 @@ uint32_t quorvexProfileIterateValuesForProperty(
 	void *state,
 	quorvexProfileIterateMethod callback,
 	quorvexException *exception) {
-	(void)index;
-	(void)availablePropertyIndex;
 	if (property->firstValueIndex < 0 || property->lastValueIndex < property->firstValueIndex) {
 		return 0;
 	}
 	uint32_t first = (uint32_t)property->firstValueIndex;
 	uint32_t last = (uint32_t)property->lastValueIndex;
-	int64_t position = findStartPosition(profile, first, last);
-	if (position < 0) {
-		return 0;
+	int64_t position;
+	if (index != NULL) {
+		uint32_t start = quorvexIndicesPropertyProfileLookup(
+			index, profile->profileId, availablePropertyIndex);
+		if (start >= profile->valueCount) {
+			return 0;
+		}
+		position = start;
+	} else {
+		position = findStartPosition(profile, first, last);
+		if (position < 0) {
+			return 0;
+		}
 	}
 	uint32_t count = 0;
 	quorvexCollectionItem valueItem;
