@@ -1,0 +1,448 @@
+/* The graph walk: window hashing, the three node shapes, the four scan modes and the
+ * repeats with tolerances. */
+#include "graph.h"
+
+#include <limits.h>
+#include <string.h>
+
+/* 997^n modulo 2^32; entry 0 is 0 so that a window length indexes it directly. */
+const uint32_t quorvexHashPowers[129] = {
+	0u, 997u, 994009u, 991026973u, 211414001u, 326361493u,
+	3259861321u, 3086461261u, 2005293281u, 2117608517u, 2426749113u, 1402278013u,
+	2206807761u, 1164082165u, 948748585u, 1009534125u, 1483175361u, 1257085093u,
+	3478354585u, 1880913373u, 2664891825u, 2607360597u, 1083301129u, 2014434317u,
+	2641286817u, 548004101u, 899242105u, 3191181117u, 3331774609u, 1769565365u,
+	3320077545u, 2992494445u, 2809658241u, 910589285u, 1619417689u, 3946699933u,
+	669790065u, 2060763925u, 1587265737u, 1955974861u, 191784033u, 2230119877u,
+	2931425337u, 2053299709u, 2735376977u, 4161580405u, 157255849u, 2165258797u,
+	2689438017u, 1310110245u, 509856281u, 1520571229u, 4181027121u, 2365762517u,
+	728183945u, 149920141u, 3441492513u, 3784133253u, 1799567353u, 3167288509u,
+	985680913u, 3471326773u, 3464119401u, 573336813u, 386152193u, 2741647077u,
+	1822935513u, 695540253u, 1963897585u, 3795772565u, 519059529u, 2106274893u,
+	4012027873u, 1377236805u, 3010527161u, 3608406909u, 2694061521u, 1624776437u,
+	699437097u, 1554083757u, 3233279169u, 2353859493u, 1745770905u, 1071837405u,
+	3470003377u, 2144693589u, 3660762121u, 3352600333u, 1057975713u, 2534798341u,
+	1753175929u, 4159679037u, 2556559249u, 1973964725u, 947809257u, 73024109u,
+	4085559937u, 1674260581u, 2790488409u, 3273103261u, 3403773553u, 538068501u,
+	3878350793u, 1245174221u, 193149793u, 3591782597u, 3299491641u, 3943184637u,
+	1460007249u, 3928281205u, 3781154729u, 3124946221u, 1720092737u, 1240507685u,
+	4130547993u, 3577679453u, 2123558961u, 4064374485u, 2027201417u, 2485183629u,
+	3826915617u, 1503911301u, 455980793u, 3641284541u, 1113322257u, 1880727861u,
+	2479936361u, 2890356717u, 4057558529u,
+};
+
+namespace {
+
+/* Characters of the evidence are signed bytes: 0xE9 counts -23, not 233. */
+inline uint32_t charValue(const char *text, int64_t i) {
+	return (uint32_t)(int32_t)(int8_t)text[i];
+}
+
+inline const quorvexHashNode *currentNode(const quorvexHashWalkState *state) {
+	return (const quorvexHashNode *)state->node.data.ptr;
+}
+
+inline int32_t textLength(const quorvexHashWalkState *state) {
+	size_t n = state->result->targetUserAgent == NULL ? 0 : state->result->targetUserAgentLength;
+	return n > INT32_MAX ? INT32_MAX : (int32_t)n;
+}
+
+/* Keeps positions inside a range where adding a 16-bit delta or a drift cannot
+ * overflow; only a malformed file gets near it. */
+inline int32_t clampPosition(int64_t p) {
+	if (p > INT32_MAX / 2) return INT32_MAX / 2;
+	if (p < INT32_MIN / 2) return INT32_MIN / 2;
+	return (int32_t)p;
+}
+
+/* Tests the windows of [first, last] of the text in order and returns the first
+ * position for which test(hash, position) is true, or -1. The window at first is
+ * tested whenever it fits, even when first > last; the scan stops after the window
+ * at last or at the last window that fits. */
+template <typename Test>
+int32_t scanRange(const char *text, int32_t n, uint32_t window, int32_t first, int32_t last, Test test) {
+	if (text == NULL || first < 0 || (int64_t)first + window > n) {
+		return -1;
+	}
+	const uint32_t power = quorvexHashPowers[window];
+	uint32_t hash = 0;
+	for (int64_t i = first; i < (int64_t)first + window; i++) {
+		hash = hash * HASH_MULTIPLIER + charValue(text, i);
+	}
+	int32_t p = first;
+	for (;;) {
+		if (test(hash, p)) {
+			return p;
+		}
+		if (p >= last || (int64_t)p + window >= n) {
+			return -1;
+		}
+		hash = hash * HASH_MULTIPLIER + charValue(text, (int64_t)p + window) -
+			charValue(text, p) * power;
+		p++;
+	}
+}
+
+/* Index of the record holding the code, or -1. Every index is checked against the
+ * record count, so a malformed table cannot lead outside the node. */
+int32_t findCodeInNode(const quorvexHashNode *node, uint32_t code) {
+	const quorvexHashNodeHash *hashes = quorvexHashNodeHashes(node);
+	const int32_t hashCount = node->hashCount;
+	const int32_t tableSize = node->tableSize;
+	if (tableSize > 0) {
+		uint32_t slot = code % (uint32_t)tableSize;
+		if (hashCount <= 0 || slot >= (uint32_t)hashCount) {
+			return -1;
+		}
+		uint32_t slotCode = hashes[slot].code;
+		if (slotCode == code) {
+			return (int32_t)slot;
+		}
+		if (slotCode != 0) {
+			return -1;
+		}
+		int32_t run = hashes[slot].nextOffset;
+		if (run <= 0) {
+			return -1;
+		}
+		for (int32_t i = run; i < hashCount && hashes[i].code != 0; i++) {
+			if (hashes[i].code == code) {
+				return i;
+			}
+		}
+		return -1;
+	}
+	int32_t low = 0;
+	int32_t high = hashCount - 1;
+	while (low <= high) {
+		int32_t middle = low + (high - low) / 2;
+		uint32_t stored = hashes[middle].code;
+		if (stored == code) {
+			return middle;
+		}
+		if (stored < code) {
+			low = middle + 1;
+		} else {
+			high = middle - 1;
+		}
+	}
+	return -1;
+}
+
+int32_t findCodeWithinDifference(quorvexHashWalkState *state, const quorvexHashNode *node, uint32_t hash) {
+	for (int64_t d = 0; d <= state->allowedDifference; d++) {
+		int32_t hit = findCodeInNode(node, hash + (uint32_t)d);
+		if (hit < 0 && d > 0) {
+			hit = findCodeInNode(node, hash - (uint32_t)d);
+		}
+		if (hit >= 0) {
+			state->totalDifference += (int32_t)d;
+			return hit;
+		}
+	}
+	return -1;
+}
+
+/* The range [first, last] widened by the drift, kept inside the text. */
+void widenRange(const quorvexHashWalkState *state, int32_t n, int32_t *first, int32_t *last) {
+	const int32_t r = state->allowedDrift;
+	*first = *first < r ? 0 : *first - r;
+	int64_t widened = (int64_t)*last + r;
+	*last = widened >= n ? n - 1 : (int32_t)widened;
+}
+
+void updateDrift(quorvexHashWalkState *state, int32_t p, int32_t first, int32_t last) {
+	int32_t drift = p < first ? first - p : p - last;
+	if (drift > state->maxDrift) {
+		state->maxDrift = drift;
+	}
+}
+
+bool isExact(const quorvexHashWalkState *state) {
+	return state->nodesInWalk < state->breakDepth ||
+		(state->allowedDifference == 0 && state->allowedDrift == 0);
+}
+
+/* Fetches the node at the offset into the state's item and checks what the walk
+ * relies on. False leaves a failure in the exception. */
+bool fetchNode(quorvexHashWalkState *state, int32_t offset) {
+	quorvexCollectionKey key = { (uint32_t)offset, &quorvexHashKeyTypeNode };
+	const quorvexCollection *nodes = state->graph->nodes;
+	if (nodes->get(nodes, &key, &state->node, state->exception) == NULL) {
+		if (QUORVEX_EXCEPTION_OKAY(state->exception)) {
+			QUORVEX_EXCEPTION_SET(state->exception, STATUS_COLLECTION_ITEM_FAILED);
+		}
+		return false;
+	}
+	uint8_t window = currentNode(state)->windowLength;
+	if (window == 0 || window > 128) {
+		quorvexCollectionRelease(&state->node);
+		quorvexCollectionItemInit(&state->node);
+		QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
+		return false;
+	}
+	return true;
+}
+
+void moveToNode(quorvexHashWalkState *state, int32_t offset) {
+	quorvexCollectionRelease(&state->node);
+	quorvexCollectionItemInit(&state->node);
+	if (offset > 0) {
+		if (fetchNode(state, offset)) {
+			const quorvexHashNode *node = currentNode(state);
+			state->firstPosition = clampPosition((int64_t)state->firstPosition + node->firstPosition);
+			state->lastPosition = clampPosition((int64_t)state->lastPosition + node->lastPosition);
+		}
+	} else if (offset == INT32_MIN) {
+		QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
+	} else {
+		state->profileOffset = -offset;
+		state->complete = true;
+	}
+}
+
+/* Records a match at position p and moves on to the next offset. */
+void matched(quorvexHashWalkState *state, int32_t p, uint32_t window, int32_t nextOffset) {
+	quorvexResultHash *result = state->result;
+	if (result->matchedUserAgent != NULL) {
+		int64_t end = (int64_t)p + window;
+		if (end > (int64_t)result->matchedUserAgentLength) {
+			end = (int64_t)result->matchedUserAgentLength;
+		}
+		for (int64_t i = p; i < end; i++) {
+			result->matchedUserAgent[i] = result->targetUserAgent[i];
+		}
+	}
+	state->matchedNodes++;
+	moveToNode(state, nextOffset);
+}
+
+void evaluateListNode(quorvexHashWalkState *state) {
+	const quorvexHashNode *node = currentNode(state);
+	const char *text = state->result->targetUserAgent;
+	const int32_t n = textLength(state);
+	const uint32_t window = node->windowLength;
+	int32_t first = state->firstPosition;
+	int32_t last = state->lastPosition;
+	int32_t hit = -1;
+	int32_t p;
+	if (isExact(state)) {
+		p = scanRange(text, n, window, first, last, [&](uint32_t h, int32_t) {
+			return (hit = findCodeInNode(node, h)) >= 0;
+		});
+	} else if (state->allowedDrift == 0 || state->allowedDifference > 0) {
+		/* Difference alone, or difference with drift: the range is not widened. */
+		p = scanRange(text, n, window, first, last, [&](uint32_t h, int32_t) {
+			return (hit = findCodeWithinDifference(state, node, h)) >= 0;
+		});
+	} else {
+		int32_t wideFirst = first;
+		int32_t wideLast = last;
+		widenRange(state, n, &wideFirst, &wideLast);
+		p = scanRange(text, n, window, wideFirst, wideLast, [&](uint32_t h, int32_t) {
+			return (hit = findCodeInNode(node, h)) >= 0;
+		});
+		if (p >= 0) {
+			updateDrift(state, p, first, last);
+		}
+	}
+	state->firstPosition = first;
+	state->lastPosition = last;
+	if (p >= 0) {
+		matched(state, p, window, quorvexHashNodeHashes(node)[hit].nextOffset);
+	} else {
+		moveToNode(state, node->noMatchOffset);
+	}
+}
+
+void evaluateSingleHashNode(quorvexHashWalkState *state) {
+	const quorvexHashNode *node = currentNode(state);
+	const char *text = state->result->targetUserAgent;
+	const int32_t n = textLength(state);
+	const uint32_t window = node->windowLength;
+	const uint32_t code = quorvexHashNodeHashes(node)[0].code;
+	int32_t first = state->firstPosition;
+	int32_t last = state->lastPosition;
+	int32_t p;
+	if (isExact(state)) {
+		p = scanRange(text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
+	} else if (state->allowedDrift == 0 || state->allowedDifference > 0) {
+		/* The whole range is scanned for the smallest distance; its window is the
+		 * one the match reports. */
+		uint32_t best = UINT32_MAX;
+		int32_t bestPosition = -1;
+		scanRange(text, n, window, first, last, [&](uint32_t h, int32_t position) {
+			int32_t signedDistance = (int32_t)(h - code);
+			uint32_t distance = signedDistance < 0 ? 0u - (uint32_t)signedDistance : (uint32_t)signedDistance;
+			if (distance < best) {
+				best = distance;
+				bestPosition = position;
+			}
+			return false;
+		});
+		p = -1;
+		if (bestPosition >= 0 && best <= (uint32_t)state->allowedDifference) {
+			state->totalDifference += (int32_t)best;
+			p = bestPosition;
+		}
+	} else {
+		int32_t wideFirst = first;
+		int32_t wideLast = last;
+		widenRange(state, n, &wideFirst, &wideLast);
+		p = scanRange(text, n, window, wideFirst, wideLast, [&](uint32_t h, int32_t) { return h == code; });
+		if (p >= 0) {
+			updateDrift(state, p, first, last);
+		}
+	}
+	state->firstPosition = first;
+	state->lastPosition = last;
+	if (p >= 0) {
+		matched(state, p, window, quorvexHashNodeHashes(node)[0].nextOffset);
+	} else {
+		moveToNode(state, node->noMatchOffset);
+	}
+}
+
+/* One walk from the root at the offset. True when it matched at least one node. */
+bool processFromRoot(quorvexHashWalkState *state, int32_t rootOffset) {
+	const int32_t matchedBefore = state->matchedNodes;
+	state->nodesInWalk = 0;
+	quorvexCollectionRelease(&state->node);
+	quorvexCollectionItemInit(&state->node);
+	if (!fetchNode(state, rootOffset)) {
+		return false;
+	}
+	state->firstPosition = currentNode(state)->firstPosition;
+	state->lastPosition = currentNode(state)->lastPosition;
+	state->complete = false;
+	for (;;) {
+		if ((uint32_t)state->nodesInWalk >= state->graph->maxNodesInWalk) {
+			/* More nodes than the collection holds: the offsets form a cycle. */
+			QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
+			break;
+		}
+		if (currentNode(state)->hashCount == 1) {
+			evaluateSingleHashNode(state);
+		} else {
+			evaluateListNode(state);
+		}
+		state->iterations++;
+		state->nodesInWalk++;
+		if (state->complete || QUORVEX_EXCEPTION_FAILED(state->exception)) {
+			break;
+		}
+	}
+	quorvexCollectionRelease(&state->node);
+	quorvexCollectionItemInit(&state->node);
+	return QUORVEX_EXCEPTION_OKAY(state->exception) && state->matchedNodes > matchedBefore;
+}
+
+/* Repeats the walk for breakDepth N, N-1, ..., 1 with the tolerances given. */
+bool repeatWalks(quorvexHashWalkState *state, int32_t rootOffset, int32_t depth, int32_t difference, int32_t drift) {
+	bool found = false;
+	state->allowedDifference = difference;
+	state->allowedDrift = drift;
+	for (int32_t b = depth; b >= 1 && !found; b--) {
+		state->breakDepth = b;
+		found = processFromRoot(state, rootOffset);
+		if (QUORVEX_EXCEPTION_FAILED(state->exception)) {
+			break;
+		}
+	}
+	state->allowedDifference = 0;
+	state->allowedDrift = 0;
+	state->breakDepth = INT32_MAX;
+	return found;
+}
+
+bool walkWithTolerances(quorvexHashWalkState *state, int32_t rootOffset) {
+	if (processFromRoot(state, rootOffset)) {
+		return true;
+	}
+	if (QUORVEX_EXCEPTION_FAILED(state->exception)) {
+		return false;
+	}
+	const int32_t depth = state->nodesInWalk;
+	const int32_t difference = state->graph->difference;
+	const int32_t drift = state->graph->drift;
+	if (difference > 0 && repeatWalks(state, rootOffset, depth, difference, 0)) {
+		return true;
+	}
+	if (drift > 0 && QUORVEX_EXCEPTION_OKAY(state->exception) &&
+		repeatWalks(state, rootOffset, depth, 0, drift)) {
+		return true;
+	}
+	if (difference > 0 && drift > 0 && QUORVEX_EXCEPTION_OKAY(state->exception)) {
+		return repeatWalks(state, rootOffset, depth, difference, drift);
+	}
+	return false;
+}
+
+} // namespace
+
+
+uint32_t quorvexHashWindow(const char *text, uint32_t length) {
+	uint32_t hash = 0;
+	for (uint32_t i = 0; i < length; i++) {
+		hash = hash * HASH_MULTIPLIER + charValue(text, i);
+	}
+	return hash;
+}
+
+void quorvexHashWalkStateInit(
+	quorvexHashWalkState *state,
+	const quorvexHashGraph *graph,
+	quorvexResultHash *result,
+	quorvexException *exception) {
+	memset(state, 0, sizeof(*state));
+	state->result = result;
+	state->graph = graph;
+	state->breakDepth = INT32_MAX;
+	quorvexCollectionItemInit(&state->node);
+	QUORVEX_EXCEPTION_CLEAR(&state->localException);
+	state->exception = exception != NULL ? exception : &state->localException;
+}
+
+bool quorvexHashGraphEvaluateRoots(
+	quorvexHashWalkState *state,
+	uint32_t componentIndex,
+	const quorvexComponent *component,
+	const quorvexHashRootNodes *roots) {
+	const quorvexHashGraph *graph = state->graph;
+	if (graph->usePerformanceGraph && walkWithTolerances(state, roots->performanceRoot)) {
+		state->performanceMatches++;
+		return true;
+	}
+	if (QUORVEX_EXCEPTION_FAILED(state->exception)) {
+		return false;
+	}
+	if (graph->usePredictiveGraph && walkWithTolerances(state, roots->predictiveRoot)) {
+		state->predictiveMatches++;
+		return true;
+	}
+	if (QUORVEX_EXCEPTION_OKAY(state->exception) && graph->allowUnmatched) {
+		state->result->profileOffsets[componentIndex] = component->defaultProfileOffset;
+	}
+	return false;
+}
+
+void quorvexHashGraphCompleteResult(quorvexHashWalkState *state) {
+	quorvexResultHash *result = state->result;
+	result->iterations = state->iterations;
+	result->difference = state->totalDifference;
+	result->drift = state->maxDrift;
+	result->matchedNodes = state->matchedNodes;
+	if (result->matchedUserAgent != NULL) {
+		size_t n = result->targetUserAgent == NULL ? 0 : result->targetUserAgentLength;
+		result->matchedUserAgent[n < result->matchedUserAgentLength ? n : result->matchedUserAgentLength] = '\0';
+	}
+	if (state->matchedNodes == 0) {
+		result->method = MATCH_METHOD_NONE;
+	} else if (state->predictiveMatches == 0) {
+		result->method = MATCH_METHOD_PERFORMANCE;
+	} else if (state->performanceMatches == 0) {
+		result->method = MATCH_METHOD_PREDICTIVE;
+	} else {
+		result->method = MATCH_METHOD_COMBINED;
+	}
+}
