@@ -15,7 +15,7 @@ static const int32_t reasonMultipleValues = static_cast<int32_t>(NoValueReasonCo
 
 ResultsBase::ResultsBase(
 	const quorvexPropertiesAvailable *availableProperties,
-	std::shared_ptr<quorvex_resource_manager_t> resourceManager)
+	std::shared_ptr<quorvexResourceManager> resourceManager)
 	: availableProperties(availableProperties), resourceManager(std::move(resourceManager)) {}
 
 template <typename T>

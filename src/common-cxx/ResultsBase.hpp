@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 #include "properties.h"
+#include "resource.h"
 #include "Value.hpp"
-
-struct quorvex_resource_manager_t;
 
 namespace Quorvex::Common {
 
@@ -51,7 +50,7 @@ public:
 protected:
 	ResultsBase(
 		const quorvexPropertiesAvailable *availableProperties,
-		std::shared_ptr<quorvex_resource_manager_t> resourceManager);
+		std::shared_ptr<quorvexResourceManager> resourceManager);
 
 	/* Appends the values of the property to the list. */
 	virtual void fetchValues(int requiredPropertyIndex, std::vector<std::string> &values) = 0;
@@ -61,7 +60,7 @@ protected:
 	virtual int32_t noValueReasonFor(int requiredPropertyIndex) = 0;
 
 	const quorvexPropertiesAvailable *availableProperties;
-	std::shared_ptr<quorvex_resource_manager_t> resourceManager;
+	std::shared_ptr<quorvexResourceManager> resourceManager;
 
 private:
 	/* Fills the list and returns true when the property has values; otherwise sets
