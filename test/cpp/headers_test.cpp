@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "allocation.h"
+#include "fixture.h"
 #include "headers.h"
+#include "stringRecord.h"
 
 namespace {
 
@@ -295,6 +297,99 @@ TEST(Headers, EveryAllocationFailureIsReported) {
 		EXPECT_TRUE(name == "setHeaderName" || name == "setHeader" || name == "copyHeader" ||
 			name == "compactHeaders" || name == "quorvexHeadersCreate") << name;
 	}
+}
+
+// The header-name callback of a Hash data set over the headers fixture: the n-th
+// key-value pair over all components in component and pair order, its key being
+// both the unique id and the string offset of the name.
+struct FixtureHeaders {
+	fixture::Image image { "headers" };
+	std::vector<uint32_t> componentOffsets;
+	std::vector<int32_t> keys;
+
+	FixtureHeaders() {
+		const quorvexCollection *components = image[HASH_COLLECTION_COMPONENTS];
+		uint32_t offset = 0;
+		for (uint32_t c = 0; c < image.header.components.count; c++) {
+			quorvexCollectionItem item;
+			quorvexCollectionItemInit(&item);
+			quorvexCollectionKey key = { offset, &quorvexCollectionKeyTypeComponent };
+			const quorvexComponent *component = (const quorvexComponent *)
+				components->get(components, &key, &item, nullptr);
+			if (component == nullptr) break;
+			componentOffsets.push_back(offset);
+			for (uint16_t i = 0; i < component->keyValuesCount; i++) {
+				int32_t key = quorvexComponentGetKeyValuePair(component, i, nullptr)->key;
+				keys.push_back(key);
+			}
+			offset += quorvexComponentSize(component);
+			quorvexCollectionRelease(&item);
+		}
+	}
+	static int64_t get(void *state, uint32_t index, quorvexCollectionItem *item) {
+		FixtureHeaders *f = (FixtureHeaders *)state;
+		if (index >= f->keys.size()) return -1;
+		if (quorvexStringGet(f->image[HASH_COLLECTION_STRINGS], (uint32_t)f->keys[index], item, nullptr) == nullptr) return -1;
+		return f->keys[index];
+	}
+	std::vector<std::string> componentHeaders(uint32_t c, const quorvexHeaders *headers) {
+		const quorvexCollection *components = image[HASH_COLLECTION_COMPONENTS];
+		quorvexCollectionItem item;
+		quorvexCollectionItemInit(&item);
+		quorvexCollectionKey key = { componentOffsets[c], &quorvexCollectionKeyTypeComponent };
+		const quorvexComponent *component = (const quorvexComponent *)components->get(components, &key, &item, nullptr);
+		QUORVEX_EXCEPTION_CREATE;
+		quorvexHeaderPtrs *list = quorvexComponentGetHeaders(component, headers, exception);
+		std::vector<std::string> out;
+		for (uint32_t i = 0; list != nullptr && i < list->count; i++) {
+			out.push_back(list->items[i] == nullptr ? "<none>" : list->items[i]->name);
+		}
+		free(list);
+		quorvexCollectionRelease(&item);
+		return out;
+	}
+};
+
+TEST(Headers, FromDataFile) {
+	FixtureHeaders f;
+	ASSERT_EQ(f.image.status, STATUS_SUCCESS);
+	ASSERT_EQ(f.keys.size(), 8u);
+	QUORVEX_EXCEPTION_CREATE;
+	quorvexHeaders *headers = quorvexHeadersCreate(true, &f, FixtureHeaders::get, exception);
+	ASSERT_NE(headers, nullptr);
+	checkInvariants(headers);
+	const std::string messy = "\x1fsec-ch-ua\x1f\x1fsec-ch-ua-mobile\x1f";
+	const std::string platform = joined({ "sec-ch-ua-platform", "sec-ch-ua-platform-version" });
+	const std::vector<ExpectedHeader> expected = {
+		{ "User-Agent", f.keys[0], true, {}, {} },
+		{ messy, f.keys[2], true, { "sec-ch-ua", "sec-ch-ua-mobile" }, {} },
+		{ "sec-ch-ua", f.keys[3], true, {}, { messy } },
+		{ platform, f.keys[5], true, { "sec-ch-ua-platform", "sec-ch-ua-platform-version" }, {} },
+		{ "sec-ch-ua-platform-version", f.keys[6], true, {}, { platform } },
+		{ "Accept", f.keys[7], true, {}, {} },
+		{ "sec-ch-ua-mobile", 0, false, {}, { messy } },
+		{ "sec-ch-ua-platform", 0, false, {}, { platform } },
+	};
+	ASSERT_EQ(headers->count, expected.size());
+	for (size_t i = 0; i < expected.size(); i++) {
+		SCOPED_TRACE(testing::Message() << "header " << i);
+		const quorvexHeader *h = &headers->items[i];
+		EXPECT_EQ(std::string(h->name), expected[i].name);
+		EXPECT_EQ(h->uniqueId, expected[i].uniqueId);
+		EXPECT_EQ(h->isDataSet, expected[i].isDataSet);
+		EXPECT_EQ(names(h->segmentHeaders), expected[i].segments);
+		EXPECT_EQ(names(h->pseudoHeaders), expected[i].pseudoHeaders);
+	}
+	EXPECT_EQ(quorvexHeaderGetIndex(headers, "HTTP_user-agent", 15), 0);
+	EXPECT_EQ(quorvexHeaderGetIndex(headers, "SEC-CH-UA-MOBILE", 16), 6);
+
+	// A key whose name was a case duplicate names no unique header.
+	EXPECT_EQ(f.componentHeaders(0, headers),
+		std::vector<std::string>({ "User-Agent", "<none>", messy, "sec-ch-ua" }));
+	EXPECT_EQ(f.componentHeaders(1, headers),
+		std::vector<std::string>({ "<none>", platform, "sec-ch-ua-platform-version", "Accept" }));
+	EXPECT_EQ(f.componentHeaders(2, headers), std::vector<std::string>());
+	quorvexHeadersFree(headers);
 }
 
 } // namespace
