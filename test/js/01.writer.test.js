@@ -429,3 +429,37 @@ test('the fixture models write, and basic.json is what its generator makes', () 
   const { model, render } = require('../../tools/fixtures/make-basic');
   assert.equal(fs.readFileSync(path.join(FIXTURES, 'basic.json'), 'utf8'), render(model), 'run node tools/fixtures/make-basic.js');
 });
+
+test('basic.json layout as docs/datafile.md describes it', () => {
+  const model = loadModel('basic');
+  const image = writeDataFile(model);
+  assert.equal(image.length, 9198);
+  const h = collectionHeaders(image);
+  const want = {
+    strings: [182, 3404, 166], components: [3586, 116, 4], maps: [3702, 12, 3], properties: [3714, 968, 22], values: [4682, 1624, 116],
+    profiles: [6306, 1358, 50], rootNodes: [7664, 72, 9], nodes: [7736, 1062, 23], profileOffsets: [8798, 400, 50],
+  };
+  for (const [name, [start, length, count]] of Object.entries(want)) assert.deepEqual(h[name], { start, length, count }, name);
+  const c = collection(image, 'components');
+  const comps = [];
+  for (let o = 0; o < c.length; o += 11 + 8 * c.readUInt16LE(o + 9)) {
+    const pairs = [];
+    for (let k = 0; k < c.readUInt16LE(o + 9); k++) pairs.push([stringAt(image, c.readInt32LE(o + 11 + 8 * k)), c.readInt32LE(o + 15 + 8 * k)]);
+    comps.push([c[o], stringAt(image, c.readInt32LE(o + 1)), c.readInt32LE(o + 5), pairs]);
+  }
+  assert.deepEqual(comps, [
+    [1, 'HardwarePlatform', 0, [['User-Agent', 0], ['sec-ch-ua-model', 1]]],
+    [2, 'Platform', 654, [['User-Agent', 2], ['sec-ch-ua-platform', 3], ['sec-ch-ua-platform\x1fsec-ch-ua-platform-version', 4]]],
+    [3, 'Browser', 937, [['User-Agent', 5], ['sec-ch-ua', 6], ['sec-ch-ua-full-version-list', 7]]],
+    [4, 'Crawler', 1273, [['User-Agent', 8]]],
+  ]);
+  assert.equal(c.readInt32LE(11), 76);
+  const r = collection(image, 'rootNodes');
+  assert.deepEqual([0, 1, 2, 3, 4, 5, 6, 7, 8].map((k) => [r.readInt32LE(8 * k), r.readInt32LE(8 * k + 4)]),
+    [[18, 198], [224, 224], [306, 306], [482, 482], [540, 540], [634, 634], [910, 910], [978, 978], [1012, 1012]]);
+  const doc = fs.readFileSync(path.join(__dirname, '..', '..', 'docs', 'datafile.md'), 'utf8');
+  for (const [name, [start, length, count]] of Object.entries(want)) {
+    const label = name.replace(/([A-Z])/g, ' $1').toLowerCase();
+    assert.ok(doc.includes(`| ${label} | ${start} | ${length} | ${count} |`), `docs table row for ${name}`);
+  }
+});
