@@ -25,8 +25,10 @@ function main(argv) {
   try {
     image = writeDataFile(model);
   } catch (e) {
-    if (!(e instanceof ModelError)) throw e;
-    process.stderr.write(`write-datafile: ${modelPath}: ${e.message}\n`);
+    // A ModelError names the place in the model; anything else is a writer bug, but the
+    // build still gets one line and a failure status.
+    const what = e instanceof ModelError ? e.message : `writer failure (${e.name}): ${e.message}`;
+    process.stderr.write(`write-datafile: ${modelPath}: ${what}\n`);
     return 1;
   }
   try {

@@ -100,7 +100,11 @@ function readDataFile(buffer) {
     p.category = text(p.categoryOffset);
     p.url = text(p.urlOffset);
     p.maps = [];
-    for (let k = 0; k < p.mapCount; k++) { const m = out.maps[p.firstMapIndex + k]; p.maps.push(m ? m.name : `<bad map index ${p.firstMapIndex + k}>`); }
+    if (p.mapCount < 0 || (p.mapCount > 0 && (p.firstMapIndex < 0 || p.firstMapIndex + p.mapCount > out.maps.length))) {
+      problems.push(`property ${out.properties.length} ${p.name}: maps ${p.firstMapIndex}+${p.mapCount} outside the ${out.maps.length} maps`);
+    } else {
+      for (let k = 0; k < p.mapCount; k++) p.maps.push(out.maps[p.firstMapIndex + k].name);
+    }
     out.properties.push(p);
   }
   // Values: their names are stored by the property's value type.
@@ -207,9 +211,14 @@ function readDataFile(buffer) {
   };
   // Absolute position ranges, following the walk from every root.
   out.absolute = new Map();
+  let visits = 0;
   const walk = (offset, first, last, depth) => {
     const n = nodeAt.get(offset);
-    if (!n || depth > 1000) return;
+    if (!n) return;
+    if (depth > 1000 || ++visits > 100000) {
+      if (visits === 100001 || depth === 1001) problems.push('nodes: the graph is too deep or has a cycle');
+      return;
+    }
     const f = first + n.firstPosition; const l = last + n.lastPosition;
     const seen = out.absolute.get(offset) || [];
     if (seen.some((r) => r[0] === f && r[1] === l)) return;

@@ -31,6 +31,13 @@ const isObj = (o) => o !== null && typeof o === 'object' && !Array.isArray(o);
 
 function fail(message) { throw new ModelError(message); }
 
+// An optional list of the model: absent gives [], anything but an array is refused.
+function list(v, where) {
+  if (v === undefined || v === null) return [];
+  if (!Array.isArray(v)) fail(`${where}: expected a list`);
+  return v;
+}
+
 function checkInt(v, lo, hi, where) {
   if (!Number.isInteger(v) || v < lo || v > hi) fail(`${where}: ${JSON.stringify(v)} is not an integer in ${lo}..${hi}`);
   return v;
@@ -156,14 +163,13 @@ function writeDataFile(model) {
   const nextUpdate = parseDate(model.nextUpdate, '2024-02-01', 'nextUpdate');
 
   // Components, their names and header names.
-  const componentsIn = model.components || [];
-  if (!Array.isArray(componentsIn)) fail('components: expected a list');
+  const componentsIn = list(model.components, 'components');
   const components = componentsIn.map((c, i) => {
     const where = `components[${i}]`;
     if (!isObj(c)) fail(`${where}: expected an object`);
     if (typeof c.name !== 'string') fail(`${where}.name: expected a text`);
     const id = checkInt(c.id === undefined ? i + 1 : c.id, 0, 255, `${where}.id`);
-    const headers = (c.headers || []).map((h, j) => {
+    const headers = list(c.headers, `${where}.headers`).map((h, j) => {
       const w = `${where}.headers[${j}]`;
       const e = typeof h === 'string' || Array.isArray(h) ? { name: h } : h;
       if (!isObj(e)) fail(`${w}: expected a header name or {name, performance, predictive}`);
@@ -188,7 +194,7 @@ function writeDataFile(model) {
 
   // Maps: the global list first, then any property's run not found in it is appended.
   const maps = [];
-  for (const m of model.maps || []) maps.push(String(m));
+  for (const m of list(model.maps, 'maps')) maps.push(String(m));
   const findRun = (run) => {
     for (let s = 0; s + run.length <= maps.length; s++) {
       if (run.every((m, k) => maps[s + k] === m)) return s;
@@ -197,8 +203,7 @@ function writeDataFile(model) {
   };
 
   // Properties and the values of each (declared, used by profiles, the default).
-  const propertiesIn = model.properties || [];
-  if (!Array.isArray(propertiesIn)) fail('properties: expected a list');
+  const propertiesIn = list(model.properties, 'properties');
   const properties = propertiesIn.map((p, i) => {
     const where = `properties[${i}]`;
     if (!isObj(p)) fail(`${where}: expected an object`);
@@ -207,13 +212,13 @@ function writeDataFile(model) {
     const valueType = valueTypeCode(p.valueType, `${where}.valueType`);
     const storage = p.storage === undefined ? (BINARY_TYPES.has(valueType) ? valueType : 0) : (p.storage === 'text' ? 0 : valueTypeCode(p.storage, `${where}.storage`));
     const values = new Map();
-    for (const [k, v] of (p.values || []).entries()) {
+    for (const [k, v] of list(p.values, `${where}.values`).entries()) {
       const e = normaliseValueEntry(v, `${where}.values[${k}]`);
       if (values.has(e.name)) fail(`${where}.values[${k}]: duplicate value ${JSON.stringify(e.name)}`);
       values.set(e.name, e);
     }
     if (p.default !== undefined && p.default !== null && !values.has(valueKey(p.default))) values.set(valueKey(p.default), { name: valueKey(p.default) });
-    let mapNames = (p.maps || []).map(String);
+    let mapNames = list(p.maps, `${where}.maps`).map(String);
     let firstMapIndex = -1;
     if (mapNames.length) {
       firstMapIndex = findRun(mapNames);
@@ -228,8 +233,7 @@ function writeDataFile(model) {
   }
 
   // Profiles: gather the values they use into their properties.
-  const profilesIn = model.profiles || [];
-  if (!Array.isArray(profilesIn)) fail('profiles: expected a list');
+  const profilesIn = list(model.profiles, 'profiles');
   const profiles = profilesIn.map((pr, i) => {
     const where = `profiles[${i}]`;
     if (!isObj(pr)) fail(`${where}: expected an object`);
@@ -285,14 +289,14 @@ function writeDataFile(model) {
     }
     p.lastValueIndex = entries.length ? values.length - 1 : -1;
   }
-  for (const [i, s] of (model.strings || []).entries()) strings.addText(String(s), `strings[${i}]`);
+  for (const [i, s] of list(model.strings, 'strings').entries()) strings.addText(String(s), `strings[${i}]`);
 
   // Profiles collection layout.
   let profilesLength = 0;
   for (const pr of profiles) {
     const idx = [...new Set(pr.uses.map(([prop, name]) => prop.valueIndex.get(name)))];
     if (pr.src.valueIndexes !== undefined) {
-      pr.valueIndexes = pr.src.valueIndexes.map((x, k) => checkInt(x, 0, 0xffffffff, `${pr.where}.valueIndexes[${k}]`));
+      pr.valueIndexes = list(pr.src.valueIndexes, `${pr.where}.valueIndexes`).map((x, k) => checkInt(x, 0, 0xffffffff, `${pr.where}.valueIndexes[${k}]`));
     } else {
       pr.valueIndexes = idx.sort((a, b) => a - b);
     }
@@ -322,8 +326,7 @@ function writeDataFile(model) {
   }
 
   // Nodes: layout first (sizes do not depend on targets), then targets and positions.
-  const nodesIn = model.nodes || [];
-  if (!Array.isArray(nodesIn)) fail('nodes: expected a list');
+  const nodesIn = list(model.nodes, 'nodes');
   const nodes = [];
   if (model.padding !== false) {
     nodes.push({ label: null, padding: true, where: 'padding node', first: 0, last: 0, window: 1, noMatch: { raw: 0 }, records: [], tableSize: 0, shape: 'empty', reserved: 0 });
@@ -338,7 +341,7 @@ function writeDataFile(model) {
     const last = checkInt(n.last === undefined ? first : n.last, -32768, 32767, `${where}.last`);
     // Hashes: texts, hex bytes or raw codes; the window length follows from the texts.
     let window = n.window;
-    const hashes = (n.hashes || []).map((h, k) => {
+    const hashes = list(n.hashes, `${where}.hashes`).map((h, k) => {
       const w = `${where}.hashes[${k}]`;
       if (!isObj(h)) fail(`${w}: expected {text|hex|code, next}`);
       if (!has(h, 'next')) fail(`${w}.next: missing (a node label or a profile id)`);
@@ -365,7 +368,7 @@ function writeDataFile(model) {
     if (n.records !== undefined) {
       if (n.hashes !== undefined) fail(`${where}: give either hashes or records, not both`);
       tableSize = checkInt(n.tableSize === undefined ? 0 : n.tableSize, -2147483648, 2147483647, `${where}.tableSize`);
-      records = n.records.map((r, k) => {
+      records = list(n.records, `${where}.records`).map((r, k) => {
         const w = `${where}.records[${k}]`;
         if (!isObj(r)) fail(`${w}: expected {code|text, next}`);
         const code = has(r, 'code') ? checkInt(r.code, 0, 0xffffffff, `${w}.code`) : has(r, 'text') ? windowHash(String(r.text)) : fail(`${w}: give code or text`);

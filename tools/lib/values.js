@@ -142,6 +142,7 @@ function encodeStoredValue(name, type, where) {
 // Size in bytes of the stored value of `type` at `offset` of `buf` (the strings
 // collection), or -1 when it cannot be told.
 function storedValueSize(buf, offset, type) {
+  if (!Number.isInteger(offset) || offset < 0 || offset >= buf.length) return -1;
   const need = (n) => (offset + n <= buf.length ? n : -1);
   switch (type) {
     case 1: case 5: return need(4);
