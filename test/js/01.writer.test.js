@@ -336,7 +336,7 @@ test('raw header overrides', () => {
   assert.equal(h.nodes.start, 1);
 });
 
-test('stored value types are written into the strings collection as Part 3.4 says', () => {
+test('stored value types are written into the strings collection in their stored binary forms', () => {
   const model = smallModel();
   const prop = (name, valueType, values) => ({ name, component: 'C', valueType, isList: true, values });
   model.properties = [

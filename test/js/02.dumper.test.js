@@ -165,7 +165,7 @@ test('every evidence text of basic.json reaches its profile through the referenc
   assert.equal(detect(d, 'Browser', 'User-Agent', 'curl/8.4.0', { allowUnmatched: true }).profileId, 39999);
 });
 
-test('matcher edge cases of Part 2.3', () => {
+test('matcher edge cases of the graph walk', () => {
   // A one-character text at a root of window 2 follows noMatch.
   const m = smallModel();
   m.nodes = [{ label: 'root', first: 0, last: 5, noMatch: 1, hashes: [{ text: 'ab', next: 2 }] }];

@@ -1,5 +1,5 @@
 'use strict';
-// Reader and dumper of Hash data files (spec Part 2.1), for debugging and for checking
+// Reader and dumper of Hash data files, for debugging and for checking
 // the writer. `readDataFile(buffer)` parses an image into plain objects without trusting
 // it: every problem found (a collection outside the image, a record running past its
 // collection, a count that disagrees) is collected in `problems` rather than thrown.

@@ -1,5 +1,5 @@
 'use strict';
-// The writer of Hash data files (spec Part 2.1): turns a model (plain JSON, described in
+// The writer of Hash data files: turns a model (plain JSON, described in
 // docs/datafile.md) into the byte image of a data file: the 182-byte header followed by
 // the nine collections (strings, components, maps, properties, values, profiles, root
 // nodes, nodes, profile offsets), each starting where the previous one ends.
@@ -127,7 +127,7 @@ function normaliseValueEntry(v, where) {
   return fail(`${where}: a value is a text, a number or {name, description, url}`);
 }
 
-// Hash-table slot layout of a list of {code, next} (spec Part 2.1, shape 3).
+// Hash-table slot layout of a list of {code, next} (the hash-table node shape).
 function layoutTable(hashes, tableSize, where) {
   checkInt(tableSize, 1, 0x7fffffff, `${where}.tableSize`);
   const slots = Array.from({ length: tableSize }, () => []);

@@ -1,5 +1,5 @@
 'use strict';
-// The rolling window hash of the Hash engine (spec Part 2.3): h = h * 997 + byte over
+// The rolling window hash of the Hash engine: h = h * 997 + byte over
 // the window, the bytes taken as signed 8-bit, all arithmetic on unsigned 32 bits.
 // Shared by the writer (to turn evidence texts into node codes) and the dumper.
 
@@ -42,7 +42,7 @@ function windowHash(text, start = 0, length) {
 }
 
 // One rolling step: the hash of the window moved from `start` to `start + 1`, given
-// the hash of the window at `start` (spec Part 2.3, Algorithms step 2).
+// the hash of the window at `start` (the engine computes it the same way).
 function rollHash(hash, text, start, length) {
   const bytes = toBytes(text);
   if (start + length >= bytes.length) throw new RangeError('rollHash: no window after this one');

@@ -1,7 +1,7 @@
 'use strict';
-// A reference of the Hash graph walk (spec Part 2.3) over an image parsed by
+// A reference of the Hash graph walk over an image parsed by
 // readDataFile, for tests and for documenting which evidence reaches which profile in the
-// fixture models. It follows the spec's algorithm step by step (scan ranges, single-hash
+// fixture models. It follows the engine's algorithm step by step (scan ranges, single-hash
 // and list nodes, difference and drift passes with breakDepth); it is not fast and does
 // not need to be.
 

@@ -1,5 +1,5 @@
 'use strict';
-// Stored value types (spec Part 3.4): how a value of each type is laid out in the strings
+// Stored value types: how a value of each type is laid out in the strings
 // collection, the conversion from the model's natural form (a text, a number, an IP text,
 // hex bytes) to those bytes, and back to a readable form for the dumper.
 
