@@ -1,0 +1,9 @@
+/* placeholder */
+#include "classes.hpp"
+#include "native.hpp"
+
+namespace Quorvex::Binding {
+
+void addMetaDataClasses(std::vector<ClassDef> &) {}
+
+} // namespace Quorvex::Binding

@@ -1,0 +1,91 @@
+/* Proxies: the JavaScript objects that stand for native objects. Each proxy's single
+ * internal field points to a ProxyRecord holding the native pointer, the descriptor it
+ * was wrapped as, whether JavaScript owns it, and a weak handle through which the
+ * collector's notice frees it. Templates are per context (an isolate's templates cannot
+ * serve another isolate), so each context that loads the module gets a ModuleState,
+ * which also keeps the list of its live records for the environment cleanup hook. */
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <v8.h>
+
+#include "types.hpp"
+
+namespace Quorvex::Binding {
+
+struct ModuleState;
+
+// What a callback of this context needs: the state and the definition it serves.
+struct Bound {
+	ModuleState *state;
+	const void *cls;
+	const void *member;
+};
+
+struct ProxyRecord {
+	bool owned;
+	void *ptr;
+	TypeInfo *type;
+	v8::Global<v8::Object> handle;
+	void (*destroy)(void *); // set when the native object is to be deleted with the proxy
+	ModuleState *state;      // null once the state was torn down
+	bool dying;              // the first-pass weak callback ran
+	ProxyRecord *prev;
+	ProxyRecord *next;
+};
+
+constexpr int64_t proxyExternalBytes = 1000;
+
+struct ModuleState {
+	v8::Isolate *isolate;
+	std::vector<v8::Global<v8::FunctionTemplate>> classTemplates; // by export index
+	v8::Global<v8::FunctionTemplate> proxyTemplate;               // "SwigProxy"
+	v8::Global<v8::Private> ownerKey; // keeps the owner of a borrowed object alive
+	ProxyRecord *live = nullptr;      // every record of this context not yet freed
+	std::deque<Bound> bindings;       // callback data, stable addresses
+
+	explicit ModuleState(v8::Isolate *iso) : isolate(iso) {}
+	void link(ProxyRecord *r);
+	void unlink(ProxyRecord *r);
+};
+
+// Creates a record for `ptr` and attaches it to the object (internal field 0), with a
+// weak handle; reports 1000 bytes of external memory. `destroy` overrides the class
+// record's deleter for owned objects whose type has no class (the component byte).
+void setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
+	bool owned, void (*destroy)(void *) = nullptr);
+
+// A new proxy for `ptr` of the class of `type` (or "SwigProxy" when it has none);
+// JavaScript null for a null pointer. When the instance cannot be made and the object
+// was owned, it is deleted and an empty handle returned.
+v8::MaybeLocal<v8::Value> newPointerObject(ModuleState &state, v8::Local<v8::Context> context,
+	void *ptr, TypeInfo *type, bool owned, void (*destroy)(void *) = nullptr);
+
+// The record behind a proxy, or null when `value` is not one.
+ProxyRecord *recordOf(v8::Local<v8::Value> value);
+
+// Conversion result codes.
+constexpr int codeOk = 0;
+constexpr int codeError = -1;
+constexpr int codeRuntimeError = -3;
+constexpr int codeTypeError = -5;
+constexpr int codeOverflow = -7;
+constexpr int codeValueError = -9;
+constexpr int codeNullReference = -13;
+
+// Converts a JavaScript value to a pointer of `type` (null: any type). Null converts
+// to a null pointer with success.
+int convertPtr(v8::Local<v8::Value> value, void **out, TypeInfo *type);
+
+// A class template: no call handler, the class name, one internal field, and the
+// "equals" and "getCPtr" prototype methods.
+v8::Local<v8::FunctionTemplate> createClassTemplate(ModuleState &state, const char *name);
+
+// The environment cleanup hook: frees what the context still owns, clears its weak
+// handles and its templates, and deletes the state.
+void cleanupState(void *state);
+
+} // namespace Quorvex::Binding

@@ -1,0 +1,28 @@
+'use strict';
+// Loads the native module DeviceDetectionHashEngineModule from the first build folder
+// that holds it; QVX_MODULE_PATH names the file directly when set.
+const fs = require('node:fs');
+const path = require('node:path');
+
+const fileName = 'DeviceDetectionHashEngineModule.node';
+
+function candidates() {
+  const list = [];
+  if (process.env.QVX_MODULE_PATH) list.push(path.resolve(process.env.QVX_MODULE_PATH));
+  for (const dir of ['build/default/binding', 'build/default', 'build/Release', 'build/release/binding',
+    'build/Release/binding', 'build/RelWithDebInfo/binding', 'build/Debug', 'build/debug/binding', 'binding']) {
+    list.push(path.join(__dirname, dir, fileName));
+  }
+  return list;
+}
+
+function load() {
+  const tried = candidates();
+  for (const file of tried) {
+    if (fs.existsSync(file)) return require(file);
+  }
+  throw new Error(`${fileName} was not found; build it with "cmake --preset default && ` +
+    `cmake --build build/default". Looked in:\n  ${tried.join('\n  ')}`);
+}
+
+module.exports = load();
