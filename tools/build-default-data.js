@@ -1,0 +1,57 @@
+#!/usr/bin/env node
+'use strict';
+// Builds the default data file from the pinned open data sets:
+//   node tools/build-default-data.js [--out data/default.hash] [--if-missing] [--quiet]
+// Progress goes to standard error. The file is written atomically, so an interrupted
+// build never leaves a partial file behind.
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { loadCorpus } = require('./corpus');
+const { dataset } = require('./compiler/default-dataset');
+const { buildImage } = require('./compiler/build');
+
+const DEFAULT_OUT = path.join(__dirname, '..', 'data', 'default.hash');
+
+function parseArgs(argv) {
+  const args = { out: DEFAULT_OUT, ifMissing: false, quiet: false };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--out') args.out = path.resolve(argv[++i] || '');
+    else if (a === '--if-missing') args.ifMissing = true;
+    else if (a === '--quiet') args.quiet = true;
+    else if (a === '--help' || a === '-h') args.help = true;
+    else throw new Error(`unknown argument ${a}`);
+  }
+  return args;
+}
+
+// Builds the file when needed; returns its path.
+function buildDefaultData({ out = DEFAULT_OUT, ifMissing = false, quiet = false } = {}) {
+  if (ifMissing && fs.existsSync(out)) return out;
+  const progress = quiet ? () => {} : (m) => process.stderr.write(`build-default-data: ${m}\n`);
+  const started = Date.now();
+  progress('reading and labelling the corpus');
+  const examples = loadCorpus();
+  progress(`${examples.length} labelled requests (${examples.filter((e) => e.kind === 'crawler').length} crawlers)`);
+  const { image } = buildImage(dataset, examples, { progress });
+  fs.mkdirSync(path.dirname(out), { recursive: true });
+  const tmp = `${out}.tmp-${process.pid}`;
+  fs.writeFileSync(tmp, image);
+  fs.renameSync(tmp, out);
+  progress(`${path.relative(process.cwd(), out) || out} ready in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  return out;
+}
+
+if (require.main === module) {
+  let args;
+  try { args = parseArgs(process.argv.slice(2)); } catch (e) {
+    process.stderr.write(`build-default-data: ${e.message}\n`);
+    process.exit(2);
+  }
+  if (args.help) {
+    process.stdout.write('usage: node tools/build-default-data.js [--out <file>] [--if-missing] [--quiet]\n');
+  } else buildDefaultData(args);
+}
+
+module.exports = { buildDefaultData, DEFAULT_OUT };
