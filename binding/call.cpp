@@ -330,7 +330,7 @@ void translateCurrentException(Call &c) {
 	try {
 		throw;
 	}
-#if QVX_HAVE_OO
+#ifdef QVX_HAVE_EXCEPTIONS
 	catch (const Quorvex::Common::FatalException &e) { c.reportNative(codeRuntimeError, e.what()); }
 	catch (const Quorvex::Common::NotImplementedException &e) { c.reportNative(codeRuntimeError, e.what()); }
 	catch (const Quorvex::Common::InvalidPropertyException &e) { c.reportNative(codeRuntimeError, e.what()); }

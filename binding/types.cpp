@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -112,31 +113,55 @@ struct CastSpec {
 	Converter converter;
 };
 
-#if QVX_HAVE_OO
-using namespace Quorvex::Common;
-using namespace Quorvex::DeviceDetection;
-using namespace Quorvex::DeviceDetection::Hash;
+// Entries whose classes are not built yet keep a null converter; they are never used,
+// since no object of such a class can exist.
 #define QVX_UPCAST(F, T) &upcast<F, T>
+#define QVX_NONE(F, T) nullptr
+
+#ifdef QVX_HAVE_DEVICE_DETECTION
+using Quorvex::DeviceDetection::ConfigDeviceDetection;
+using Quorvex::DeviceDetection::EngineDeviceDetection;
+using Quorvex::DeviceDetection::EvidenceDeviceDetection;
+using Quorvex::DeviceDetection::ResultsDeviceDetection;
+#define QVX_DD QVX_UPCAST
 #else
-#define QVX_UPCAST(F, T) nullptr
+#define QVX_DD QVX_NONE
+#endif
+#ifdef QVX_HAVE_HASH
+using Quorvex::DeviceDetection::Hash::ConfigHash;
+using Quorvex::DeviceDetection::Hash::EngineHash;
+using Quorvex::DeviceDetection::Hash::ResultsHash;
+#define QVX_H QVX_UPCAST
+#else
+#define QVX_H QVX_NONE
+#endif
+#ifdef QVX_HAVE_EVIDENCE_BASE
+using Quorvex::Common::EvidenceBase;
+#define QVX_EB QVX_UPCAST
+#else
+#define QVX_EB QVX_NONE
 #endif
 
 const CastSpec castSpecs[] = {
-	{T_ConfigBase, T_ConfigDeviceDetection, QVX_UPCAST(ConfigDeviceDetection, ConfigBase)},
-	{T_ConfigBase, T_ConfigHash, QVX_UPCAST(ConfigHash, ConfigBase)},
-	{T_ConfigDeviceDetection, T_ConfigHash, QVX_UPCAST(ConfigHash, ConfigDeviceDetection)},
-	{T_EngineBase, T_EngineDeviceDetection, QVX_UPCAST(EngineDeviceDetection, EngineBase)},
-	{T_EngineBase, T_EngineHash, QVX_UPCAST(EngineHash, EngineBase)},
-	{T_EngineDeviceDetection, T_EngineHash, QVX_UPCAST(EngineHash, EngineDeviceDetection)},
-	{T_EvidenceBase, T_EvidenceDeviceDetection, QVX_UPCAST(EvidenceDeviceDetection, EvidenceBase)},
-	{T_ResultsBase, T_ResultsDeviceDetection, QVX_UPCAST(ResultsDeviceDetection, ResultsBase)},
-	{T_ResultsBase, T_ResultsHash, QVX_UPCAST(ResultsHash, ResultsBase)},
-	{T_ResultsDeviceDetection, T_ResultsHash, QVX_UPCAST(ResultsHash, ResultsDeviceDetection)},
+	{T_ConfigBase, T_ConfigDeviceDetection, QVX_DD(ConfigDeviceDetection, Quorvex::Common::ConfigBase)},
+	{T_ConfigBase, T_ConfigHash, QVX_H(ConfigHash, Quorvex::Common::ConfigBase)},
+	{T_ConfigDeviceDetection, T_ConfigHash, QVX_H(ConfigHash, ConfigDeviceDetection)},
+	{T_EngineBase, T_EngineDeviceDetection, QVX_DD(EngineDeviceDetection, Quorvex::Common::EngineBase)},
+	{T_EngineBase, T_EngineHash, QVX_H(EngineHash, Quorvex::Common::EngineBase)},
+	{T_EngineDeviceDetection, T_EngineHash, QVX_H(EngineHash, EngineDeviceDetection)},
+	{T_EvidenceBase, T_EvidenceDeviceDetection, QVX_DD(EvidenceDeviceDetection, EvidenceBase)},
+	{T_ResultsBase, T_ResultsDeviceDetection, QVX_DD(ResultsDeviceDetection, Quorvex::Common::ResultsBase)},
+	{T_ResultsBase, T_ResultsHash, QVX_H(ResultsHash, Quorvex::Common::ResultsBase)},
+	{T_ResultsDeviceDetection, T_ResultsHash, QVX_H(ResultsHash, ResultsDeviceDetection)},
 	// The map part of an evidence object follows its virtual table.
-	{T_MapStringString, T_EvidenceBase, QVX_UPCAST(EvidenceBase, StringMap)},
-	{T_MapStringString, T_EvidenceDeviceDetection, QVX_UPCAST(EvidenceDeviceDetection, StringMap)},
+	{T_MapStringString, T_EvidenceBase, QVX_EB(EvidenceBase, StringMap)},
+	{T_MapStringString, T_EvidenceDeviceDetection, QVX_DD(EvidenceDeviceDetection, StringMap)},
 };
 #undef QVX_UPCAST
+#undef QVX_NONE
+#undef QVX_DD
+#undef QVX_H
+#undef QVX_EB
 
 constexpr std::size_t castCount = TypeCount + std::size(castSpecs);
 CastInfo castPool[castCount];
@@ -149,7 +174,7 @@ CastInfo *initialCasts[TypeCount + 1];
 ModuleInfo registry = {chosen, TypeCount, nullptr, initialTable, initialCasts, nullptr};
 
 std::mutex registryLock;
-bool linked = false;
+std::atomic<bool> linked{false};
 
 // Binary search of one registry's sorted array.
 TypeInfo *findMangled(const ModuleInfo *module, std::string_view name) {
