@@ -391,6 +391,12 @@ static bool deleteIfUnused(const char *path, void *state) {
 	return false;
 }
 
+bool quorvexFileDeleteIfUnused(const char *fileName) {
+	uint32_t deleted = 0;
+	deleteIfUnused(fileName, &deleted);
+	return deleted == 1;
+}
+
 uint32_t quorvexFileDeleteUnusedTempFiles(const char *masterFileName, const char **paths,
 	int count, int64_t bytesToCompare) {
 	uint32_t deleted = 0;

@@ -67,6 +67,9 @@ bool quorvexFileGetExistingTempFile(const char *masterFileName, const char **pat
 uint32_t quorvexFileDeleteUnusedTempFiles(const char *masterFileName, const char **paths,
 	int count, int64_t bytesToCompare);
 
+/* Deletes the file unless a file pool somewhere holds it open; true when deleted. */
+bool quorvexFileDeleteIfUnused(const char *fileName);
+
 /* Leaves the file pool empty (no handles, length 0). */
 void quorvexFilePoolReset(quorvexFilePool *filePool);
 
