@@ -52,9 +52,18 @@ static bool unitSwap(quorvexResourceUnit *unit, quorvexResourceUnit *expected,
 	return swapped;
 }
 
-/* A 16-byte read that cannot tear: a swap of zero for zero. */
+/* Reads the unit as two atomic 8-byte halves. The halves may come from different
+ * moments; such a value matches no unit the handle ever holds at once, so the swap
+ * it prepares fails and returns the true value. This saves a locked instruction over
+ * reading with a swap. */
 static quorvexResourceUnit unitRead(quorvexResourceUnit *unit) {
-	return __sync_val_compare_and_swap(unit, (quorvexResourceUnit)0, (quorvexResourceUnit)0);
+	uint64_t *halves = (uint64_t *)unit;
+	uint64_t low = __atomic_load_n(&halves[0], __ATOMIC_ACQUIRE);
+	uint64_t high = __atomic_load_n(&halves[1], __ATOMIC_ACQUIRE);
+	quorvexResourceUnit value;
+	memcpy(&value, &low, sizeof(low));
+	memcpy((uint8_t *)&value + sizeof(low), &high, sizeof(high));
+	return value;
 }
 
 #else
