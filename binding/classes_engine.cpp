@@ -1,9 +1,294 @@
-/* placeholder */
+/* The engine classes: the base every engine shares, the device-detection tier with its
+ * process-wide element data key, and the hash engine built from a file or from memory.
+ * An engine keeps pointers to the configuration and property selection it was built
+ * from, so its proxy keeps their proxies reachable; the metadata and key list it lends
+ * keep the engine's proxy reachable in turn. */
+#include <mutex>
+
 #include "classes.hpp"
 #include "native.hpp"
 
 namespace Quorvex::Binding {
+namespace {
 
-void addEngineClasses(std::vector<ClassDef> &) {}
+using namespace Quorvex::Common;
+
+#ifdef QVX_HAVE_ENGINE_BASE
+constexpr const char *engineSelf = "EngineBase *";
+
+// The receiver as an engine of class E; the shared wrappers below run for EngineBase
+// (on the base class) and for EngineHash (whose class defines them again).
+template <class E>
+struct EngineOf;
+template <>
+struct EngineOf<EngineBase> {
+	static constexpr TypeId id = T_EngineBase;
+	static constexpr const char *self = "EngineBase *";
+};
+
+template <class E, class F>
+Overload engineText(F) {
+	return {0, [](Call &c) {
+		E *e;
+		if (!c.self(EngineOf<E>::id, EngineOf<E>::self, e)) return;
+		std::string out;
+		if (c.native([&] { out = F{}(*e); })) c.retText(out);
+	}};
+}
+
+template <class E, class F>
+Overload engineDate(F) {
+	return {0, [](Call &c) {
+		E *e;
+		if (!c.self(EngineOf<E>::id, EngineOf<E>::self, e)) return;
+		Date *out = nullptr;
+		if (c.native([&] { out = new Date(F{}(*e)); })) c.retObject(out, T_Date, true);
+	}};
+}
+
+template <class E>
+MethodDef refreshData() {
+	return {"refreshData", {
+		{0, [](Call &c) {
+			E *e;
+			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e)) c.native([&] { e->refreshData(); });
+		}},
+		{1, [](Call &c) {
+			E *e;
+			CText file;
+			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e) && c.cText(0, "char const *", file)) {
+				c.native([&] { e->refreshData(file.c_str()); });
+			}
+		}},
+		{2, [](Call &c) {
+			E *e;
+			Bytes data;
+			int32_t length;
+			if (!c.self(EngineOf<E>::id, EngineOf<E>::self, e) || !c.bytes(0, "unsigned char []", data) ||
+				!c.int32(1, "long", length) || !c.checkLength(data, length, 1, "long")) return;
+			c.native([&] { e->refreshData(static_cast<const unsigned char *>(data.ptr), length); });
+		}},
+	}};
+}
+
+template <class E>
+MethodDef processBase() {
+	return {"processBase", {{1, [](Call &c) {
+		E *e;
+		EvidenceBase *evidence;
+		if (!c.self(EngineOf<E>::id, EngineOf<E>::self, e) ||
+			!c.object(0, T_EvidenceBase, "EvidenceBase *", evidence)) return;
+		ResultsBase *out = nullptr;
+		if (c.native([&] { out = e->processBase(evidence).release(); })) c.retObject(out, T_ResultsBase, true);
+	}}}};
+}
+
+ClassDef engineBaseClass() {
+	return ClassDef{"EngineBaseSwig", T_EngineBase, &deleteAs<EngineBase>, nullptr, false, {},
+		{
+			{"setDataUpdateUrl", {{1, [](Call &c) {
+				EngineBase *e;
+				std::string url;
+				if (c.self(T_EngineBase, engineSelf, e) && c.textRef(0, "std::string const &", url)) {
+					c.native([&] { e->setDataUpdateUrl(url); });
+				}
+			}}}},
+			{"getMetaData", {{0, [](Call &c) {
+				EngineBase *e;
+				if (c.self(T_EngineBase, engineSelf, e)) c.retObject(e->getMetaData(), T_MetaData, false, true);
+			}}}},
+			{"getAutomaticUpdatesEnabled", {{0, [](Call &c) {
+				EngineBase *e;
+				if (!c.self(T_EngineBase, engineSelf, e)) return;
+				bool out = false;
+				if (c.native([&] { out = e->getAutomaticUpdatesEnabled(); })) c.retBool(out);
+			}}}},
+			processBase<EngineBase>(),
+			refreshData<EngineBase>(),
+			{"getDataUpdateUrl", {engineText<EngineBase>([](EngineBase &e) { return e.getDataUpdateUrl(); })}},
+			{"getPublishedTime", {engineDate<EngineBase>([](EngineBase &e) { return e.getPublishedTime(); })}},
+			{"getUpdateAvailableTime", {engineDate<EngineBase>([](EngineBase &e) { return e.getUpdateAvailableTime(); })}},
+			{"getDataFilePath", {engineText<EngineBase>([](EngineBase &e) { return e.getDataFilePath(); })}},
+			{"getDataFileTempPath", {engineText<EngineBase>([](EngineBase &e) { return e.getDataFileTempPath(); })}},
+			{"getProduct", {engineText<EngineBase>([](EngineBase &e) { return e.getProduct(); })}},
+			{"getType", {engineText<EngineBase>([](EngineBase &e) { return e.getType(); })}},
+			{"getKeys", {{0, [](Call &c) {
+				EngineBase *e;
+				if (!c.self(T_EngineBase, engineSelf, e)) return;
+				auto *keys = const_cast<StringVector *>(e->getKeys());
+				c.retObject(keys, T_VectorString, false, true);
+			}}}},
+			{"getIsThreadSafe", {{0, [](Call &c) {
+				EngineBase *e;
+				if (c.self(T_EngineBase, engineSelf, e)) c.retBool(e->getIsThreadSafe());
+			}}}},
+		}};
+}
+#endif
+
+#ifdef QVX_HAVE_DEVICE_DETECTION
+using Quorvex::DeviceDetection::EngineDeviceDetection;
+using Quorvex::DeviceDetection::EvidenceDeviceDetection;
+using Quorvex::DeviceDetection::ResultsDeviceDetection;
+
+template <>
+struct EngineOf<EngineDeviceDetection> {
+	static constexpr TypeId id = T_EngineDeviceDetection;
+	static constexpr const char *self = "EngineDeviceDetection *";
+};
+
+// The evidence form first, then the User-Agent text; R is the result type, Out its id.
+template <class E, class R, TypeId Out, class F>
+MethodDef processBy(const char *name, F) {
+	return {name, {
+		{1, [](Call &c) {
+			E *e;
+			EvidenceDeviceDetection *evidence;
+			if (!c.self(EngineOf<E>::id, EngineOf<E>::self, e) ||
+				!c.object(0, T_EvidenceDeviceDetection, "EvidenceDeviceDetection *", evidence)) return;
+			R *out = nullptr;
+			if (c.native([&] { out = F{}(*e, evidence).release(); })) c.retObject(out, Out, true);
+		}},
+		{1, [](Call &c) {
+			E *e;
+			CText userAgent;
+			if (!c.self(EngineOf<E>::id, EngineOf<E>::self, e) || !c.cText(0, "char const *", userAgent)) return;
+			R *out = nullptr;
+			if (c.native([&] { out = F{}(*e, userAgent.c_str()).release(); })) c.retObject(out, Out, true);
+		}},
+	}};
+}
+
+// The element data key is one text for the process; workers read and replace it on
+// their own threads.
+std::mutex elementKeyLock;
+
+void getElementKey(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value> &info) {
+	try {
+		std::string key;
+		{
+			std::lock_guard<std::mutex> lock(elementKeyLock);
+			key = EngineDeviceDetection::defaultElementDataKey;
+		}
+		v8::Local<v8::String> s;
+		if (v8::String::NewFromUtf8(info.GetIsolate(), key.data(), v8::NewStringType::kNormal,
+				static_cast<int>(key.size())).ToLocal(&s)) {
+			info.GetReturnValue().Set(s);
+		}
+	} catch (...) {
+		throwError(info.GetIsolate(), "Unknown native failure");
+	}
+}
+
+void setElementKey(v8::Local<v8::Name>, v8::Local<v8::Value> value, const v8::PropertyCallbackInfo<void> &info) {
+	v8::Isolate *isolate = info.GetIsolate();
+	constexpr std::string_view where = "EngineDeviceDetectionSwig_defaultElementDataKey_set";
+	try {
+		if (value->IsNull()) {
+			throwError(isolate, argumentMessage(where, 1, "std::string const &", true));
+			return;
+		}
+		if (!value->IsString()) {
+			throwError(isolate, argumentMessage(where, 1, "std::string const &"));
+			return;
+		}
+		v8::String::Utf8Value text(isolate, value);
+		std::string key(*text != nullptr ? *text : "", static_cast<std::size_t>(text.length()));
+		std::lock_guard<std::mutex> lock(elementKeyLock);
+		EngineDeviceDetection::defaultElementDataKey = std::move(key);
+	} catch (const std::exception &e) {
+		throwError(isolate, e.what());
+	} catch (...) {
+		throwError(isolate, "Unknown native failure");
+	}
+}
+
+void decorateEngineDD(ModuleState &, v8::Local<v8::Context> context, v8::Local<v8::Function> fn) {
+	v8::Isolate *isolate = context->GetIsolate();
+	fn->SetAccessor(context, v8::String::NewFromUtf8Literal(isolate, "defaultElementDataKey"),
+		getElementKey, setElementKey).Check();
+}
+
+ClassDef engineDDClass() {
+	ClassDef def{"EngineDeviceDetectionSwig", T_EngineDeviceDetection, &deleteAs<EngineDeviceDetection>,
+		"EngineBaseSwig", false, {},
+		{processBy<EngineDeviceDetection, ResultsDeviceDetection, T_ResultsDeviceDetection>("processDeviceDetection",
+			[](EngineDeviceDetection &e, auto arg) { return e.processDeviceDetection(arg); })}};
+	def.decorate = &decorateEngineDD;
+	return def;
+}
+#endif
+
+#ifdef QVX_HAVE_HASH
+using Quorvex::DeviceDetection::Hash::ConfigHash;
+using Quorvex::DeviceDetection::Hash::EngineHash;
+using Quorvex::DeviceDetection::Hash::ResultsHash;
+
+template <>
+struct EngineOf<EngineHash> {
+	static constexpr TypeId id = T_EngineHash;
+	static constexpr const char *self = "EngineHash *";
+};
+
+ClassDef engineHashClass() {
+	return ClassDef{"EngineHashSwig", T_EngineHash, &deleteAs<EngineHash>, "EngineDeviceDetectionSwig", true,
+		{
+			{3, [](Call &c) {
+				std::string file;
+				ConfigHash *config;
+				RequiredPropertiesConfig *properties;
+				if (!c.textRef(0, "std::string const &", file) ||
+					!c.object(1, T_ConfigHash, "ConfigHash *", config) ||
+					!c.object(2, T_RequiredPropertiesConfig, "RequiredPropertiesConfig *", properties)) return;
+				EngineHash *engine = nullptr;
+				if (!c.native([&] { engine = new EngineHash(file, config, properties); })) return;
+				c.keep(c.info[1], "config");
+				c.keep(c.info[2], "properties");
+				c.construct(engine, T_EngineHash);
+			}},
+			{4, [](Call &c) {
+				Bytes data;
+				int32_t length;
+				ConfigHash *config;
+				RequiredPropertiesConfig *properties;
+				if (!c.bytes(0, "unsigned char []", data) || !c.int32(1, "long", length) ||
+					!c.checkLength(data, length, 1, "long") ||
+					!c.object(2, T_ConfigHash, "ConfigHash *", config) ||
+					!c.object(3, T_RequiredPropertiesConfig, "RequiredPropertiesConfig *", properties)) return;
+				EngineHash *engine = nullptr;
+				if (!c.native([&] { engine = new EngineHash(data.ptr, length, config, properties); })) return;
+				c.keep(c.info[2], "config");
+				c.keep(c.info[3], "properties");
+				c.construct(engine, T_EngineHash);
+			}},
+		},
+		{
+			{"getPublishedTime", {engineDate<EngineHash>([](EngineHash &e) { return e.getPublishedTime(); })}},
+			{"getUpdateAvailableTime", {engineDate<EngineHash>([](EngineHash &e) { return e.getUpdateAvailableTime(); })}},
+			{"getDataFilePath", {engineText<EngineHash>([](EngineHash &e) { return e.getDataFilePath(); })}},
+			{"getDataFileTempPath", {engineText<EngineHash>([](EngineHash &e) { return e.getDataFileTempPath(); })}},
+			refreshData<EngineHash>(),
+			processBy<EngineHash, ResultsHash, T_ResultsHash>("process",
+				[](EngineHash &e, auto arg) { return e.process(arg); }),
+			processBase<EngineHash>(),
+			processBy<EngineHash, ResultsDeviceDetection, T_ResultsDeviceDetection>("processDeviceDetection",
+				[](EngineHash &e, auto arg) { return e.processDeviceDetection(arg); }),
+		}};
+}
+#endif
+
+} // namespace
+
+void addEngineClasses(std::vector<ClassDef> &out) {
+#ifdef QVX_HAVE_ENGINE_BASE
+	out.push_back(engineBaseClass());
+#endif
+#ifdef QVX_HAVE_DEVICE_DETECTION
+	out.push_back(engineDDClass());
+#endif
+#ifdef QVX_HAVE_HASH
+	out.push_back(engineHashClass());
+#endif
+}
 
 } // namespace Quorvex::Binding
