@@ -282,7 +282,7 @@ ClassDef configHashClass() {
 
 } // namespace
 
-void addConfigClasses(std::vector<ClassDef> &out) {
+void addConfigClasses([[maybe_unused]] std::vector<ClassDef> &out) {
 #ifdef QVX_HAVE_REQUIRED
 	out.push_back(requiredPropertiesClass());
 #endif

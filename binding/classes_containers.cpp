@@ -195,7 +195,7 @@ ClassDef bytesClass() {
 
 } // namespace
 
-void addContainerClasses(std::vector<ClassDef> &out) {
+void addContainerClasses([[maybe_unused]] std::vector<ClassDef> &out) {
 	out.push_back(mapClass());
 	out.push_back(vectorClass());
 	out.push_back(bytesClass());

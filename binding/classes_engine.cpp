@@ -279,7 +279,7 @@ ClassDef engineHashClass() {
 
 } // namespace
 
-void addEngineClasses(std::vector<ClassDef> &out) {
+void addEngineClasses([[maybe_unused]] std::vector<ClassDef> &out) {
 #ifdef QVX_HAVE_ENGINE_BASE
 	out.push_back(engineBaseClass());
 #endif

@@ -284,7 +284,7 @@ ClassDef metaDataClass() {
 
 } // namespace
 
-void addMetaDataClasses(std::vector<ClassDef> &out) {
+void addMetaDataClasses([[maybe_unused]] std::vector<ClassDef> &out) {
 #ifdef QVX_HAVE_RECORDS
 	out.push_back(dateClass());
 	out.push_back(propertyClass());

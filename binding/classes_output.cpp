@@ -76,7 +76,7 @@ ClassDef transformClass() {
 
 } // namespace
 
-void addOutputClasses(std::vector<ClassDef> &out) {
+void addOutputClasses([[maybe_unused]] std::vector<ClassDef> &out) {
 #ifdef QVX_HAVE_SERIALIZER
 	out.push_back(serializerClass());
 #endif

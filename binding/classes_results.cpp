@@ -317,7 +317,7 @@ ClassDef resultsHashClass() {
 
 } // namespace
 
-void addResultsClasses(std::vector<ClassDef> &out) {
+void addResultsClasses([[maybe_unused]] std::vector<ClassDef> &out) {
 #ifdef QVX_HAVE_VALUE
 	out.push_back(valueClass<StringValueKind>());
 	out.push_back(valueClass<BoolValueKind>());

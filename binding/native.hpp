@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "native_headers.h"
+
 #if __has_include("Exceptions.hpp")
 #include "Exceptions.hpp"
 #define QVX_HAVE_EXCEPTIONS 1
