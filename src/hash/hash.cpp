@@ -1,0 +1,782 @@
+/* The Hash data set: configuration presets, initialisation from a file or a memory
+ * image, the steps that derive lists from the loaded collections, freeing and
+ * reloading. */
+#include "hash.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "component.h"
+#include "indices.h"
+#include "overrides.h"
+#include "profile.h"
+#include "properties.h"
+#include "stringRecord.h"
+#include "value.h"
+
+#define COLLECTION_CONFIGS(l, c, n) { l, c, n }, { l, c, n }, { l, c, n }, { l, c, n }, \
+	{ l, c, n }, { l, c, n }, { l, c, n }, { l, c, n }, { l, c, n }
+
+const quorvexConfigHash quorvexHashInMemoryConfig = {
+	{ true, true, false, false, false, NULL, 0, true },
+	true, 500, false, true,
+	COLLECTION_CONFIGS(false, 0, 0),
+	0, 0, false, true, false
+};
+
+const quorvexConfigHash quorvexHashHighPerformanceConfig = {
+	{ false, true, false, false, false, NULL, 0, true },
+	true, 500, false, true,
+	COLLECTION_CONFIGS(true, 0, 10),
+	0, 0, false, true, false
+};
+
+const quorvexConfigHash quorvexHashLowMemoryConfig = {
+	{ false, true, false, false, false, NULL, 0, false },
+	true, 500, false, true,
+	COLLECTION_CONFIGS(false, 0, 10),
+	0, 0, false, true, false
+};
+
+#define BALANCED_COLLECTIONS \
+	{ false, 10000, 10 }, /* strings */ \
+	{ true, 0, 10 },      /* components */ \
+	{ true, 0, 10 },      /* maps */ \
+	{ false, 0, 10 },     /* properties */ \
+	{ false, 500, 10 },   /* values */ \
+	{ false, 10000, 10 }, /* profiles */ \
+	{ true, 0, 10 },      /* root nodes */ \
+	{ false, 50000, 10 }, /* nodes */ \
+	{ false, 10000, 10 }  /* profile offsets */
+
+const quorvexConfigHash quorvexHashBalancedConfig = {
+	{ false, true, false, false, false, NULL, 0, false },
+	true, 500, false, true,
+	BALANCED_COLLECTIONS,
+	0, 0, false, true, false
+};
+
+const quorvexConfigHash quorvexHashBalancedTempConfig = {
+	{ false, true, false, true, false, NULL, 0, false },
+	true, 500, false, true,
+	BALANCED_COLLECTIONS,
+	0, 0, false, true, false
+};
+
+const quorvexConfigHash quorvexHashDefaultConfig = quorvexHashBalancedConfig;
+
+const quorvexConfigHash *quorvexConfigHashGetPreset(quorvexConfigHashPreset preset) {
+	switch (preset) {
+	case HASH_CONFIG_MAX_PERFORMANCE: return &quorvexHashInMemoryConfig;
+	case HASH_CONFIG_HIGH_PERFORMANCE: return &quorvexHashHighPerformanceConfig;
+	case HASH_CONFIG_LOW_MEMORY: return &quorvexHashLowMemoryConfig;
+	case HASH_CONFIG_BALANCED_TEMP: return &quorvexHashBalancedTempConfig;
+	case HASH_CONFIG_BALANCED:
+	default: return &quorvexHashBalancedConfig;
+	}
+}
+
+namespace {
+
+const char HARDWARE_COMPONENT[] = "HardwarePlatform";
+const char HARDWARE_PROFILE_PROPERTY[] = "JavaScriptHardwareProfile";
+const char JAVASCRIPT_SUFFIX[] = "JavaScript";
+const char ACCEPT_CH_SUFFIX[] = "Accept-CH";
+const char GHEV_PROPERTY[] = "JavascriptGetHighEntropyValues";
+constexpr uint8_t VALUE_TYPE_JAVASCRIPT = 4;
+
+quorvexCollection **collectionSlots(quorvexDataSetHash *dataSet, quorvexCollection **slots[]) {
+	slots[0] = &dataSet->strings;
+	slots[1] = &dataSet->components;
+	slots[2] = &dataSet->maps;
+	slots[3] = &dataSet->properties;
+	slots[4] = &dataSet->values;
+	slots[5] = &dataSet->profiles;
+	slots[6] = &dataSet->rootNodes;
+	slots[7] = &dataSet->nodes;
+	slots[8] = &dataSet->profileOffsets;
+	return slots[0];
+}
+
+void freeCollections(quorvexDataSetHash *dataSet) {
+	quorvexCollection **slots[QUORVEX_HASH_COLLECTION_COUNT];
+	collectionSlots(dataSet, slots);
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		if (*slots[i] != NULL) {
+			(*slots[i])->freeCollection(*slots[i]);
+			*slots[i] = NULL;
+		}
+	}
+}
+
+/* Everything the data set owns, leaving the record itself. */
+void freeDataSetContents(quorvexDataSetHash *dataSet) {
+	if (dataSet->componentHeaders != NULL) {
+		for (uint32_t i = 0; i < dataSet->componentsCount; i++) {
+			free(dataSet->componentHeaders[i]);
+		}
+		free(dataSet->componentHeaders);
+		dataSet->componentHeaders = NULL;
+	}
+	free(dataSet->ghevHeaders);
+	dataSet->ghevHeaders = NULL;
+	quorvexDataSetFree(&dataSet->b);
+	quorvexListFree(&dataSet->componentsList);
+	free(dataSet->componentsAvailable);
+	dataSet->componentsAvailable = NULL;
+	freeCollections(dataSet);
+}
+
+void initDataSet(quorvexDataSetHash *dataSet, const quorvexConfigHash *config) {
+	memset((void *)dataSet, 0, sizeof(*dataSet));
+	quorvexDataSetReset(&dataSet->b);
+	dataSet->config = config != NULL ? *config : quorvexHashDefaultConfig;
+	dataSet->b.config = &dataSet->config.b;
+	dataSet->ghevRequiredPropertyIndex = -1;
+}
+
+const quorvexProperty *getProperty(
+	const quorvexDataSetHash *dataSet,
+	uint32_t index,
+	quorvexCollectionItem *item,
+	quorvexException *exception) {
+	quorvexCollectionItemInit(item);
+	return quorvexPropertyGet(dataSet->properties, index, item, exception);
+}
+
+/* The name string of the property at the index of the properties collection. */
+const quorvexString *getPropertyNameString(
+	const quorvexDataSetHash *dataSet,
+	uint32_t index,
+	quorvexCollectionItem *nameItem,
+	quorvexException *exception) {
+	quorvexCollectionItem item;
+	const quorvexProperty *property = getProperty(dataSet, index, &item, exception);
+	if (property == NULL) {
+		return NULL;
+	}
+	int32_t nameOffset = property->nameOffset;
+	quorvexCollectionRelease(&item);
+	quorvexCollectionItemInit(nameItem);
+	return quorvexStringGet(dataSet->strings, (uint32_t)nameOffset, nameItem, exception);
+}
+
+uint32_t propertyCount(const quorvexDataSetHash *dataSet) {
+	return dataSet->header.properties.count;
+}
+
+const quorvexString *getPropertyName(void *state, uint32_t propertyIndex, quorvexCollectionItem *item) {
+	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
+	if (propertyIndex >= propertyCount(dataSet)) {
+		return NULL;
+	}
+	return getPropertyNameString(dataSet, propertyIndex, item, NULL);
+}
+
+/* Text and length of a string record held by an item. */
+size_t stringLength(const quorvexString *string) {
+	return strlen(quorvexStringText(string));
+}
+
+bool equalsIgnoringCase(const char *a, size_t aLength, const char *b, size_t bLength) {
+	return aLength == bLength && quorvexStringCompareLength(a, b, aLength) == 0;
+}
+
+/* Index of the first property of the collection named exactly name, or -1. */
+int32_t findPropertyByName(const quorvexDataSetHash *dataSet, const char *name, quorvexException *exception) {
+	const size_t length = strlen(name);
+	for (uint32_t i = 0; i < propertyCount(dataSet); i++) {
+		quorvexCollectionItem item;
+		const quorvexString *s = getPropertyNameString(dataSet, i, &item, exception);
+		if (s == NULL) {
+			return -1;
+		}
+		bool found = equalsIgnoringCase(quorvexStringText(s), stringLength(s), name, length);
+		quorvexCollectionRelease(&item);
+		if (found) {
+			return (int32_t)i;
+		}
+	}
+	return -1;
+}
+
+void addEvidenceProperty(quorvexEvidenceProperties *list, uint32_t *count, int32_t index) {
+	if (list != NULL && *count < list->capacity) {
+		list->items[*count] = index;
+	}
+	(*count)++;
+}
+
+uint32_t getEvidenceProperties(void *state, quorvexPropertyAvailable *entry, quorvexEvidenceProperties *list) {
+	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
+	QUORVEX_EXCEPTION_CREATE;
+	uint32_t count = 0;
+	quorvexCollectionItem item;
+	const quorvexProperty *property = getProperty(dataSet, entry->propertyIndex, &item, exception);
+	if (property == NULL) {
+		return 0;
+	}
+	uint8_t componentIndex = property->componentIndex;
+	quorvexCollectionRelease(&item);
+	if (componentIndex < dataSet->componentsList.count) {
+		const quorvexComponent *component =
+			(const quorvexComponent *)dataSet->componentsList.items[componentIndex].data.ptr;
+		quorvexCollectionItem nameItem;
+		quorvexCollectionItemInit(&nameItem);
+		const quorvexString *componentName = quorvexStringGet(
+			dataSet->strings, (uint32_t)component->nameOffset, &nameItem, exception);
+		if (componentName == NULL) {
+			return 0;
+		}
+		bool hardware = equalsIgnoringCase(quorvexStringText(componentName), stringLength(componentName),
+			HARDWARE_COMPONENT, sizeof(HARDWARE_COMPONENT) - 1);
+		quorvexCollectionRelease(&nameItem);
+		if (hardware) {
+			int32_t index = findPropertyByName(dataSet, HARDWARE_PROFILE_PROPERTY, exception);
+			if (index >= 0) {
+				addEvidenceProperty(list, &count, index);
+			}
+		}
+	}
+	const quorvexString *name = (const quorvexString *)entry->name.data.ptr;
+	const char *nameText = quorvexStringText(name);
+	const size_t nameLength = stringLength(name);
+	const size_t suffixLength = sizeof(JAVASCRIPT_SUFFIX) - 1;
+	for (uint32_t i = 0; i < propertyCount(dataSet) && QUORVEX_EXCEPTION_OKAY(exception); i++) {
+		quorvexCollectionItem otherItem;
+		const quorvexString *other = getPropertyNameString(dataSet, i, &otherItem, exception);
+		if (other == NULL) {
+			break;
+		}
+		const char *otherText = quorvexStringText(other);
+		if (stringLength(other) == nameLength + suffixLength &&
+			quorvexStringCompareLength(otherText, nameText, nameLength) == 0 &&
+			quorvexStringCompareLength(otherText + nameLength, JAVASCRIPT_SUFFIX, suffixLength) == 0) {
+			addEvidenceProperty(list, &count, (int32_t)i);
+		}
+		quorvexCollectionRelease(&otherItem);
+	}
+	return list != NULL && count > list->capacity ? list->capacity : count;
+}
+
+/* The n-th key-value pair over all components, in component and pair order. */
+const quorvexComponentKeyValuePair *nthPair(const quorvexDataSetHash *dataSet, uint32_t n) {
+	for (uint32_t i = 0; i < dataSet->componentsList.count; i++) {
+		const quorvexComponent *component =
+			(const quorvexComponent *)dataSet->componentsList.items[i].data.ptr;
+		if (n < component->keyValuesCount) {
+			return quorvexComponentGetKeyValuePair(component, (uint16_t)n, NULL);
+		}
+		n -= component->keyValuesCount;
+	}
+	return NULL;
+}
+
+int64_t getHeaderUniqueId(void *state, uint32_t index, quorvexCollectionItem *item) {
+	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
+	const quorvexComponentKeyValuePair *pair = nthPair(dataSet, index);
+	if (pair == NULL) {
+		return -1;
+	}
+	int32_t key = pair->key;
+	quorvexCollectionItemInit(item);
+	if (key < 0 || quorvexStringGet(dataSet->strings, (uint32_t)key, item, NULL) == NULL) {
+		return -1;
+	}
+	return key;
+}
+
+uint8_t propertyValueType(const quorvexDataSetHash *dataSet, uint32_t requiredIndex, quorvexException *exception) {
+	quorvexCollectionItem item;
+	const quorvexProperty *property = getProperty(
+		dataSet, dataSet->b.available->items[requiredIndex].propertyIndex, &item, exception);
+	if (property == NULL) {
+		return 0;
+	}
+	uint8_t valueType = property->valueType;
+	quorvexCollectionRelease(&item);
+	return valueType;
+}
+
+/* A property is overridable when its JavaScript twin (the first longer-named
+ * property beginning with its name) is JavaScript, or, having none, it is itself. */
+bool overridesFilter(void *state, uint32_t requiredPropertyIndex) {
+	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
+	int sibling = quorvexPropertiesGetSiblingIndex(dataSet->b.available, (int)requiredPropertyIndex);
+	uint32_t index = sibling >= 0 ? (uint32_t)sibling : requiredPropertyIndex;
+	return propertyValueType(dataSet, index, NULL) == VALUE_TYPE_JAVASCRIPT;
+}
+
+void initComponentsAvailable(quorvexDataSetHash *dataSet, quorvexException *exception) {
+	const quorvexPropertiesAvailable *available = dataSet->b.available;
+	for (uint32_t i = 0; i < available->count; i++) {
+		quorvexCollectionItem item;
+		const quorvexProperty *property = getProperty(dataSet, available->items[i].propertyIndex, &item, NULL);
+		if (property == NULL) {
+			QUORVEX_EXCEPTION_SET_FN(exception, STATUS_COLLECTION_ITEM_FAILED, "initComponentsAvailable");
+			return;
+		}
+		if (property->componentIndex < dataSet->componentsCount) {
+			dataSet->componentsAvailable[property->componentIndex] = 1;
+		}
+		quorvexCollectionRelease(&item);
+	}
+	dataSet->componentsAvailableCount = 0;
+	for (uint32_t i = 0; i < dataSet->componentsCount; i++) {
+		dataSet->componentsAvailableCount += dataSet->componentsAvailable[i];
+	}
+}
+
+void initComponentHeaders(quorvexDataSetHash *dataSet, quorvexException *exception) {
+	dataSet->componentHeaders = (quorvexHeaderPtrs **)calloc(
+		dataSet->componentsCount > 0 ? dataSet->componentsCount : 1, sizeof(quorvexHeaderPtrs *));
+	if (dataSet->componentHeaders == NULL) {
+		QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_MEMORY);
+		return;
+	}
+	for (uint32_t i = 0; i < dataSet->componentsCount; i++) {
+		const quorvexComponent *component =
+			(const quorvexComponent *)dataSet->componentsList.items[i].data.ptr;
+		dataSet->componentHeaders[i] = quorvexComponentGetHeaders(component, dataSet->b.uniqueHeaders, exception);
+		if (dataSet->componentHeaders[i] == NULL) {
+			return;
+		}
+	}
+}
+
+/* Calls visit(text, length) for each comma-separated item of each value of every
+ * property whose name ends with "Accept-CH". False when a record cannot be read. */
+template <typename Visit>
+bool iterateAcceptCh(const quorvexDataSetHash *dataSet, quorvexException *exception, Visit visit) {
+	const size_t suffixLength = sizeof(ACCEPT_CH_SUFFIX) - 1;
+	for (uint32_t i = 0; i < propertyCount(dataSet); i++) {
+		quorvexCollectionItem nameItem;
+		const quorvexString *name = getPropertyNameString(dataSet, i, &nameItem, exception);
+		if (name == NULL) {
+			return false;
+		}
+		size_t length = stringLength(name);
+		bool acceptCh = length >= suffixLength && quorvexStringCompareLength(
+			quorvexStringText(name) + length - suffixLength, ACCEPT_CH_SUFFIX, suffixLength) == 0;
+		quorvexCollectionRelease(&nameItem);
+		if (!acceptCh) {
+			continue;
+		}
+		quorvexCollectionItem propertyItem;
+		const quorvexProperty *property = getProperty(dataSet, i, &propertyItem, exception);
+		if (property == NULL) {
+			return false;
+		}
+		int32_t first = property->firstValueIndex;
+		int32_t last = property->lastValueIndex;
+		quorvexCollectionRelease(&propertyItem);
+		for (int32_t v = first; first >= 0 && v <= last; v++) {
+			quorvexCollectionItem valueItem;
+			quorvexCollectionItemInit(&valueItem);
+			const quorvexValue *value = quorvexValueGet(dataSet->values, (uint32_t)v, &valueItem, exception);
+			if (value == NULL) {
+				return false;
+			}
+			int32_t valueName = value->nameOffset;
+			quorvexCollectionRelease(&valueItem);
+			quorvexCollectionItemInit(&valueItem);
+			const quorvexString *text = quorvexStringGet(dataSet->strings, (uint32_t)valueName, &valueItem, exception);
+			if (text == NULL) {
+				return false;
+			}
+			const char *start = quorvexStringText(text);
+			for (const char *c = start;; c++) {
+				if (*c == ',' || *c == '\0') {
+					visit(start, (size_t)(c - start));
+					if (*c == '\0') {
+						break;
+					}
+					start = c + 1;
+				}
+			}
+			quorvexCollectionRelease(&valueItem);
+		}
+	}
+	return true;
+}
+
+} // namespace
+
+/* Finds the high-entropy-values property and builds the list of client-hint headers
+ * named by the Accept-CH properties. */
+void quorvexGhevDeviceDetectionInit(quorvexDataSetHash *dataSet, quorvexException *exception) {
+	dataSet->ghevRequiredPropertyIndex =
+		quorvexPropertiesGetRequiredPropertyIndexFromName(dataSet->b.available, GHEV_PROPERTY);
+	if (dataSet->ghevRequiredPropertyIndex < 0) {
+		return;
+	}
+	uint32_t count = 0;
+	if (!iterateAcceptCh(dataSet, exception, [&](const char *, size_t) { count++; })) {
+		return;
+	}
+	quorvexHeaderPtrs *list = (quorvexHeaderPtrs *)malloc(sizeof(quorvexHeaderPtrs) + count * sizeof(quorvexHeader *));
+	if (list == NULL) {
+		QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_MEMORY);
+		return;
+	}
+	list->count = 0;
+	list->capacity = count;
+	list->items = (quorvexHeader **)(list + 1);
+	const quorvexHeaders *headers = dataSet->b.uniqueHeaders;
+	bool ok = iterateAcceptCh(dataSet, exception, [&](const char *text, size_t length) {
+		for (uint32_t i = 0; i < list->count; i++) {
+			if (equalsIgnoringCase(list->items[i]->name, list->items[i]->nameLength, text, length)) {
+				return;
+			}
+		}
+		int index = headers == NULL ? -1 : quorvexHeaderGetIndex(headers, text, length);
+		if (index >= 0 && list->count < list->capacity) {
+			list->items[list->count++] = &headers->items[index];
+		}
+	});
+	if (!ok) {
+		free(list);
+		return;
+	}
+	dataSet->ghevHeaders = list;
+}
+
+namespace {
+
+quorvexStatusCode initDataSetPost(quorvexDataSetHash *dataSet, quorvexException *exception) {
+	dataSet->componentsCount = dataSet->header.components.count;
+	quorvexComponentInitList(dataSet->components, &dataSet->componentsList, dataSet->componentsCount, exception);
+	if (QUORVEX_EXCEPTION_FAILED(exception)) {
+		return exception->status;
+	}
+	if (dataSet->componentsList.count != dataSet->componentsCount) {
+		return STATUS_COLLECTION_ITEM_FAILED;
+	}
+	dataSet->componentsAvailable = (uint8_t *)calloc(dataSet->componentsCount > 0 ? dataSet->componentsCount : 1, 1);
+	if (dataSet->componentsAvailable == NULL) {
+		QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_MEMORY);
+		return STATUS_INSUFFICIENT_MEMORY;
+	}
+	return STATUS_SUCCESS;
+}
+
+quorvexStatusCode initPostLoad(
+	quorvexDataSetHash *dataSet,
+	const quorvexPropertiesRequired *properties,
+	quorvexException *exception) {
+	quorvexStatusCode status = initDataSetPost(dataSet, exception);
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	dataSet->graph.nodes = dataSet->nodes;
+	dataSet->graph.maxNodesInWalk = dataSet->header.nodes.length / (uint32_t)sizeof(quorvexHashNode) + 1;
+	dataSet->graph.difference = dataSet->config.difference;
+	dataSet->graph.drift = dataSet->config.drift;
+	dataSet->graph.usePerformanceGraph = dataSet->config.usePerformanceGraph;
+	dataSet->graph.usePredictiveGraph = dataSet->config.usePredictiveGraph;
+	dataSet->graph.allowUnmatched = dataSet->config.allowUnmatched;
+
+	status = quorvexDataSetInitProperties(&dataSet->b, properties, dataSet, getPropertyName, getEvidenceProperties);
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	status = quorvexDataSetInitHeaders(&dataSet->b, dataSet, getHeaderUniqueId, exception);
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	dataSet->b.uniqueUserAgentHeaderIndex = quorvexHeaderGetIndex(dataSet->b.uniqueHeaders, "User-Agent", 10);
+	dataSet->b.overridable = quorvexOverridePropertiesCreate(dataSet->b.available, dataSet, overridesFilter);
+
+	initComponentsAvailable(dataSet, exception);
+	if (QUORVEX_EXCEPTION_FAILED(exception)) {
+		return exception->status;
+	}
+	/* Failures from here on are reported through the exception only. */
+	if (dataSet->config.b.propertyValueIndex) {
+		dataSet->b.indexPropertyProfile = quorvexIndicesPropertyProfileCreate(
+			dataSet->profiles, dataSet->profileOffsets, dataSet->b.available, dataSet->values, exception);
+		if (QUORVEX_EXCEPTION_FAILED(exception)) {
+			return STATUS_SUCCESS;
+		}
+	}
+	initComponentHeaders(dataSet, exception);
+	if (QUORVEX_EXCEPTION_FAILED(exception)) {
+		return STATUS_SUCCESS;
+	}
+	quorvexGhevDeviceDetectionInit(dataSet, exception);
+	return STATUS_SUCCESS;
+}
+
+quorvexStatusCode initFromImage(
+	quorvexDataSetHash *dataSet,
+	const quorvexPropertiesRequired *properties,
+	uint8_t *image,
+	size_t length,
+	quorvexException *exception) {
+	if (length > UINT32_MAX) {
+		return STATUS_FILE_TOO_LARGE;
+	}
+	quorvexCollection *collections[QUORVEX_HASH_COLLECTION_COUNT];
+	quorvexStatusCode status = quorvexHashImageOpen(image, (uint32_t)length, &dataSet->header, collections);
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	quorvexCollection **slots[QUORVEX_HASH_COLLECTION_COUNT];
+	collectionSlots(dataSet, slots);
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		*slots[i] = collections[i];
+	}
+	return initPostLoad(dataSet, properties, exception);
+}
+
+/* Reads the whole file into one block the data set owns. */
+quorvexStatusCode readWholeFile(const char *fileName, uint8_t **block, size_t *length) {
+	FILE *file = NULL;
+	quorvexStatusCode status = quorvexFileOpen(fileName, &file, "rb");
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	long size = -1;
+	if (fseek(file, 0, SEEK_END) == 0) {
+		size = ftell(file);
+	}
+	if (size < 0 || fseek(file, 0, SEEK_SET) != 0) {
+		fclose(file);
+		return STATUS_FILE_ACCESS_FAILED;
+	}
+	*block = (uint8_t *)malloc(size > 0 ? (size_t)size : 1);
+	if (*block == NULL) {
+		fclose(file);
+		return STATUS_INSUFFICIENT_MEMORY;
+	}
+	if (size > 0 && fread(*block, (size_t)size, 1, file) != 1) {
+		free(*block);
+		*block = NULL;
+		fclose(file);
+		return STATUS_FILE_ACCESS_FAILED;
+	}
+	fclose(file);
+	*length = (size_t)size;
+	return STATUS_SUCCESS;
+}
+
+quorvexStatusCode initFromFileCollections(
+	quorvexDataSetHash *dataSet,
+	const quorvexPropertiesRequired *properties,
+	quorvexException *exception);
+
+/* Returns the status of a finished initialisation, freeing the contents on failure. */
+quorvexStatusCode finish(quorvexDataSetHash *dataSet, quorvexStatusCode status) {
+	if (status != STATUS_SUCCESS) {
+		freeDataSetContents(dataSet);
+	}
+	return status;
+}
+
+} // namespace
+
+quorvexStatusCode quorvexHashInitFromFile(
+	quorvexDataSetHash *dataSet,
+	const quorvexConfigHash *config,
+	const quorvexPropertiesRequired *properties,
+	const char *fileName,
+	quorvexException *exception) {
+	initDataSet(dataSet, config);
+	quorvexStatusCode status = quorvexDataSetInitFromFile(&dataSet->b, fileName, QUORVEX_HASH_HEADER_SIZE);
+	if (status != STATUS_SUCCESS) {
+		return finish(dataSet, status);
+	}
+	if (dataSet->config.b.allInMemory) {
+		uint8_t *block = NULL;
+		size_t length = 0;
+		status = readWholeFile(dataSet->b.fileName, &block, &length);
+		if (status != STATUS_SUCCESS) {
+			return finish(dataSet, status);
+		}
+		dataSet->b.memoryToFree = block;
+		dataSet->b.isInMemory = true;
+		return finish(dataSet, initFromImage(dataSet, properties, block, length, exception));
+	}
+	return finish(dataSet, initFromFileCollections(dataSet, properties, exception));
+}
+
+quorvexStatusCode quorvexHashInitFromMemory(
+	quorvexDataSetHash *dataSet,
+	const quorvexConfigHash *config,
+	const quorvexPropertiesRequired *properties,
+	void *memory,
+	size_t length,
+	quorvexException *exception) {
+	initDataSet(dataSet, config);
+	if (memory == NULL) {
+		return STATUS_NULL_POINTER;
+	}
+	quorvexMemoryReader reader = { (uint8_t *)memory, (uint8_t *)memory, (uint8_t *)memory + length,
+		length > INT32_MAX ? INT32_MAX : (int32_t)length };
+	quorvexStatusCode status = quorvexDataSetInitInMemory(&dataSet->b, &reader);
+	if (status != STATUS_SUCCESS) {
+		return finish(dataSet, status);
+	}
+	status = initFromImage(dataSet, properties, (uint8_t *)memory, length, exception);
+	if (status != STATUS_SUCCESS) {
+		/* The caller still owns the memory of a failed initialisation. */
+		dataSet->b.memoryToFree = NULL;
+	}
+	return finish(dataSet, status);
+}
+
+void quorvexHashFreeDataSet(void *dataSet) {
+	if (dataSet != NULL) {
+		freeDataSetContents((quorvexDataSetHash *)dataSet);
+		free(dataSet);
+	}
+}
+
+quorvexDataSetHash *quorvexDataSetHashGet(quorvexResourceManager *manager) {
+	quorvexResourceHandle *handle = quorvexResourceHandleIncUse(manager);
+	return handle == NULL ? NULL : (quorvexDataSetHash *)handle->resource;
+}
+
+void quorvexDataSetHashRelease(quorvexDataSetHash *dataSet) {
+	quorvexResourceHandleDecUse(dataSet->b.handle);
+}
+
+namespace {
+
+/* Frees a data set whose initialisation succeeded but whose later steps failed. As
+ * for any failed initialisation, memory handed over by the caller stays the
+ * caller's; a whole file read by the data set itself is freed. */
+void discardDataSet(quorvexDataSetHash *dataSet) {
+	if (dataSet->b.fileName[0] == '\0') {
+		dataSet->b.memoryToFree = NULL;
+	}
+	quorvexHashFreeDataSet(dataSet);
+}
+
+/* Registers a built data set with the manager, or frees it. */
+quorvexStatusCode registerDataSet(
+	quorvexResourceManager *manager,
+	quorvexDataSetHash *dataSet,
+	quorvexStatusCode status,
+	quorvexException *exception) {
+	if (status == STATUS_SUCCESS && QUORVEX_EXCEPTION_FAILED(exception)) {
+		/* A post-load step failed: the data set is incomplete. */
+		discardDataSet(dataSet);
+		return exception->status;
+	}
+	if (status != STATUS_SUCCESS) {
+		free(dataSet);
+		return status;
+	}
+	quorvexResourceManagerInit(manager, dataSet, &dataSet->b.handle, quorvexHashFreeDataSet);
+	if (dataSet->b.handle == NULL) {
+		quorvexHashFreeDataSet(dataSet);
+		return STATUS_INSUFFICIENT_MEMORY;
+	}
+	return STATUS_SUCCESS;
+}
+
+quorvexStatusCode replaceDataSet(
+	quorvexResourceManager *manager,
+	quorvexDataSetHash *dataSet,
+	quorvexStatusCode status,
+	quorvexException *exception) {
+	if (status == STATUS_SUCCESS && QUORVEX_EXCEPTION_FAILED(exception)) {
+		discardDataSet(dataSet);
+		return exception->status;
+	}
+	if (status != STATUS_SUCCESS) {
+		free(dataSet);
+		return status;
+	}
+	quorvexResourceReplace(manager, dataSet, &dataSet->b.handle);
+	if (dataSet->b.handle == NULL) {
+		quorvexHashFreeDataSet(dataSet);
+		return STATUS_INSUFFICIENT_MEMORY;
+	}
+	return STATUS_SUCCESS;
+}
+
+} // namespace
+
+quorvexStatusCode quorvexHashInitManagerFromFile(
+	quorvexResourceManager *manager,
+	const quorvexConfigHash *config,
+	const quorvexPropertiesRequired *properties,
+	const char *fileName,
+	quorvexException *exception) {
+	quorvexDataSetHash *dataSet = (quorvexDataSetHash *)malloc(sizeof(quorvexDataSetHash));
+	if (dataSet == NULL) {
+		return STATUS_INSUFFICIENT_MEMORY;
+	}
+	quorvexStatusCode status = quorvexHashInitFromFile(dataSet, config, properties, fileName, exception);
+	return registerDataSet(manager, dataSet, status, exception);
+}
+
+quorvexStatusCode quorvexHashInitManagerFromMemory(
+	quorvexResourceManager *manager,
+	const quorvexConfigHash *config,
+	const quorvexPropertiesRequired *properties,
+	void *memory,
+	size_t length,
+	quorvexException *exception) {
+	quorvexDataSetHash *dataSet = (quorvexDataSetHash *)malloc(sizeof(quorvexDataSetHash));
+	if (dataSet == NULL) {
+		return STATUS_INSUFFICIENT_MEMORY;
+	}
+	quorvexStatusCode status = quorvexHashInitFromMemory(dataSet, config, properties, memory, length, exception);
+	return registerDataSet(manager, dataSet, status, exception);
+}
+
+quorvexStatusCode quorvexHashReloadManagerFromFile(
+	quorvexResourceManager *manager,
+	const char *fileName,
+	quorvexException *exception) {
+	quorvexDataSetHash *active = quorvexDataSetHashGet(manager);
+	if (active == NULL) {
+		return STATUS_NULL_POINTER;
+	}
+	quorvexDataSetHash *dataSet = (quorvexDataSetHash *)malloc(sizeof(quorvexDataSetHash));
+	if (dataSet == NULL) {
+		quorvexDataSetHashRelease(active);
+		return STATUS_INSUFFICIENT_MEMORY;
+	}
+	quorvexPropertiesRequired properties = { NULL, 0, NULL, active->b.available };
+	quorvexConfigHash config = active->config;
+	quorvexStatusCode status = quorvexHashInitFromFile(dataSet, &config, &properties, fileName, exception);
+	quorvexDataSetHashRelease(active);
+	return replaceDataSet(manager, dataSet, status, exception);
+}
+
+quorvexStatusCode quorvexHashReloadManagerFromMemory(
+	quorvexResourceManager *manager,
+	void *memory,
+	size_t length,
+	quorvexException *exception) {
+	quorvexDataSetHash *active = quorvexDataSetHashGet(manager);
+	if (active == NULL) {
+		return STATUS_NULL_POINTER;
+	}
+	quorvexDataSetHash *dataSet = (quorvexDataSetHash *)malloc(sizeof(quorvexDataSetHash));
+	if (dataSet == NULL) {
+		quorvexDataSetHashRelease(active);
+		return STATUS_INSUFFICIENT_MEMORY;
+	}
+	quorvexPropertiesRequired properties = { NULL, 0, NULL, active->b.available };
+	quorvexConfigHash config = active->config;
+	quorvexStatusCode status = quorvexHashInitFromMemory(dataSet, &config, &properties, memory, length, exception);
+	quorvexDataSetHashRelease(active);
+	return replaceDataSet(manager, dataSet, status, exception);
+}
+
+namespace {
+
+quorvexStatusCode initFromFileCollections(
+	quorvexDataSetHash *,
+	const quorvexPropertiesRequired *,
+	quorvexException *) {
+	return STATUS_NOT_IMPLEMENTED;
+}
+
+} // namespace

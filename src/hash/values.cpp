@@ -1,0 +1,240 @@
+/* Property values of results: overrides first, then the profile of the result that
+ * answers for the property's component; and the reasons a property has none. */
+#include <stdlib.h>
+#include <string.h>
+
+#include "hash.h"
+#include "profile.h"
+#include "resultsHash.h"
+#include "value.h"
+
+namespace {
+
+const char *const REASON_MESSAGES[] = {
+	"There were no values because the difference limit was exceeded so the results are invalid.",
+	"There were no values because no hash nodes were matched in the evidence.",
+	"The property index provided is invalid, either the property does not exist, or the data set has been initialized without it.",
+	"None of the results contain a value for the requested property.",
+	"The evidence required to determine this property was not supplied. The most common evidence passed to this engine is 'header.user-agent'.",
+	NULL,
+	"No matching profiles could be found for the supplied evidence. A 'best guess' can be returned by configuring more lenient matching rules. See " QUORVEX_FALSE_POSITIVE_DOCS_URL,
+	NULL,
+	"The reason for missing values is unknown."
+};
+
+/* Items pointing at an override's string belong to the overrides array: their
+ * collection releases nothing. */
+void releaseNothing(quorvexCollectionItem *item) {
+	quorvexDataReset(&item->data);
+}
+
+quorvexCollection overrideStrings = { NULL, releaseNothing, NULL, NULL, 0, 0, 0, "CollectionOverride" };
+
+void releaseValues(quorvexResultsHash *results) {
+	quorvexCollectionRelease(&results->propertyItem);
+	quorvexCollectionItemInit(&results->propertyItem);
+	quorvexListRelease(&results->values);
+}
+
+bool validIndex(const quorvexResultsHash *results, int index) {
+	const quorvexPropertiesAvailable *available = results->dataSet->b.available;
+	return index >= 0 && available != NULL && (uint32_t)index < available->count &&
+		available->items[index].propertyIndex <= INT32_MAX;
+}
+
+/* Fetches the available property's record into the results' property item. */
+const quorvexProperty *fetchProperty(quorvexResultsHash *results, int index, quorvexException *exception) {
+	const quorvexDataSetHash *dataSet = results->dataSet;
+	quorvexCollectionItemInit(&results->propertyItem);
+	return quorvexPropertyGet(dataSet->properties, dataSet->b.available->items[index].propertyIndex,
+		&results->propertyItem, exception);
+}
+
+uint32_t addOverrides(quorvexResultsHash *results, int index) {
+	uint32_t added = 0;
+	const quorvexOverrideValueArray *overrides = results->overrides;
+	for (uint32_t i = 0; overrides != NULL && i < overrides->count; i++) {
+		const quorvexOverrideValue *entry = &overrides->items[i];
+		if (entry->requiredPropertyIndex != index || entry->string == NULL) {
+			continue;
+		}
+		quorvexCollectionItem item;
+		item.data.ptr = (uint8_t *)entry->string;
+		item.data.allocated = 0;
+		item.data.used = (uint32_t)entry->string->size + 2;
+		item.handle = NULL;
+		item.collection = &overrideStrings;
+		if (!quorvexListAdd(&results->values, &item)) {
+			break;
+		}
+		added++;
+	}
+	return added;
+}
+
+typedef struct {
+	quorvexResultsHash *results;
+	quorvexException *exception;
+} addState;
+
+bool addValue(void *s, quorvexCollectionItem *valueItem) {
+	addState *state = (addState *)s;
+	quorvexList *list = &state->results->values;
+	if (list->count < list->capacity) {
+		const quorvexValue *value = (const quorvexValue *)valueItem->data.ptr;
+		quorvexCollectionItem item;
+		quorvexCollectionItemInit(&item);
+		if (quorvexStringGet(state->results->dataSet->strings, (uint32_t)value->nameOffset, &item, state->exception) == NULL) {
+			return false;
+		}
+		quorvexListAdd(list, &item);
+	}
+	return true;
+}
+
+uint32_t addValuesFromProfile(
+	quorvexResultsHash *results,
+	const quorvexProfile *profile,
+	const quorvexProperty *property,
+	int index,
+	quorvexException *exception) {
+	const quorvexDataSetHash *dataSet = results->dataSet;
+	addState state = { results, exception };
+	return quorvexProfileIterateValuesForProperty(dataSet->values, profile, property,
+		dataSet->b.indexPropertyProfile, (uint32_t)index, &state, addValue, exception);
+}
+
+/* Fills the values list from the result's profile for the property's component,
+ * growing the list to exactly the number of values when it is too small. False on
+ * a failure. */
+bool addValuesFromResult(
+	quorvexResultsHash *results,
+	const quorvexResultHash *result,
+	const quorvexProperty *property,
+	int index,
+	quorvexException *exception) {
+	const quorvexDataSetHash *dataSet = results->dataSet;
+	int32_t offset = result->profileOffsets[property->componentIndex];
+	if (offset == -1) {
+		return true;
+	}
+	quorvexCollectionItem item;
+	quorvexCollectionItemInit(&item);
+	quorvexCollectionKey key = { (uint32_t)offset, &quorvexCollectionKeyTypeProfile };
+	const quorvexProfile *profile = (const quorvexProfile *)dataSet->profiles->get(dataSet->profiles, &key, &item, exception);
+	if (profile == NULL) {
+		return QUORVEX_EXCEPTION_OKAY(exception);
+	}
+	uint32_t count = addValuesFromProfile(results, profile, property, index, exception);
+	if (QUORVEX_EXCEPTION_OKAY(exception) && count > results->values.count) {
+		quorvexListFree(&results->values);
+		if (!quorvexListInit(&results->values, count)) {
+			QUORVEX_EXCEPTION_SET_FN(exception, STATUS_INSUFFICIENT_MEMORY, "quorvexResultsHashGetValues");
+		} else {
+			addValuesFromProfile(results, profile, property, index, exception);
+		}
+	}
+	quorvexCollectionRelease(&item);
+	return QUORVEX_EXCEPTION_OKAY(exception);
+}
+
+} // namespace
+
+quorvexCollectionItem *quorvexResultsHashGetValues(
+	quorvexResultsHash *results,
+	int requiredPropertyIndex,
+	quorvexException *exception) {
+	quorvexException localException = { NULL, NULL, -1, STATUS_NOT_SET };
+	if (exception == NULL) {
+		exception = &localException;
+	}
+	releaseValues(results);
+	if (addOverrides(results, requiredPropertyIndex) > 0) {
+		return results->values.items;
+	}
+	if (!validIndex(results, requiredPropertyIndex)) {
+		QUORVEX_EXCEPTION_SET_FN(exception, STATUS_COLLECTION_INDEX_OUT_OF_RANGE, "quorvexResultsHashGetValues");
+		return NULL;
+	}
+	const quorvexProperty *property = fetchProperty(results, requiredPropertyIndex, exception);
+	if (property == NULL) {
+		releaseValues(results);
+		return NULL;
+	}
+	const quorvexResultHash *result = quorvexResultsHashGetResultForComponent(
+		results->dataSet, results, property->componentIndex);
+	if (result == NULL) {
+		return NULL;
+	}
+	if (!addValuesFromResult(results, result, property, requiredPropertyIndex, exception)) {
+		releaseValues(results);
+		return NULL;
+	}
+	return results->values.items;
+}
+
+quorvexResultsNoValueReason quorvexResultsHashGetNoValueReason(
+	quorvexResultsHash *results,
+	int requiredPropertyIndex,
+	quorvexException *exception) {
+	releaseValues(results);
+	if (requiredPropertyIndex < 0 || results->dataSet->b.available == NULL ||
+		(uint32_t)requiredPropertyIndex >= results->dataSet->b.available->count) {
+		return NO_VALUE_REASON_INVALID_PROPERTY;
+	}
+	if (results->count == 0) {
+		return NO_VALUE_REASON_NO_RESULTS;
+	}
+	const quorvexResultHash *result = NULL;
+	const quorvexProperty *property = fetchProperty(results, requiredPropertyIndex, exception);
+	if (property == NULL) {
+		return NO_VALUE_REASON_UNKNOWN;
+	}
+	const uint8_t componentIndex = property->componentIndex;
+	result = results->count == 1 ? &results->items[0] :
+		quorvexResultsHashGetResultForComponent(results->dataSet, results, componentIndex);
+	if (result == NULL) {
+		return NO_VALUE_REASON_NO_RESULT_FOR_PROPERTY;
+	}
+	if (componentIndex >= results->dataSet->componentsCount || result->profileOffsets[componentIndex] == -1) {
+		return NO_VALUE_REASON_NULL_PROFILE;
+	}
+	if (results->dataSet->config.allowUnmatched) {
+		return NO_VALUE_REASON_UNKNOWN;
+	}
+	return result->matchedNodes == 0 ? NO_VALUE_REASON_NO_MATCHED_NODES : NO_VALUE_REASON_UNKNOWN;
+}
+
+const char *quorvexResultsHashGetNoValueReasonMessage(quorvexResultsNoValueReason reason) {
+	const int count = (int)(sizeof(REASON_MESSAGES) / sizeof(REASON_MESSAGES[0]));
+	int index = (int)reason;
+	if (index < 0 || index >= count || REASON_MESSAGES[index] == NULL) {
+		index = NO_VALUE_REASON_UNKNOWN;
+	}
+	return REASON_MESSAGES[index];
+}
+
+bool quorvexHashHasValues(
+	quorvexResultsHash *results,
+	int requiredPropertyIndex,
+	quorvexException *exception) {
+	releaseValues(results);
+	if (!validIndex(results, requiredPropertyIndex)) {
+		return false;
+	}
+	const quorvexOverrideValueArray *overrides = results->overrides;
+	for (uint32_t i = 0; overrides != NULL && i < overrides->count; i++) {
+		if (overrides->items[i].requiredPropertyIndex == requiredPropertyIndex) {
+			return true;
+		}
+	}
+	const quorvexProperty *property = fetchProperty(results, requiredPropertyIndex, exception);
+	if (property == NULL) {
+		return false;
+	}
+	const uint8_t componentIndex = property->componentIndex;
+	const quorvexResultHash *result = quorvexResultsHashGetResultForComponent(results->dataSet, results, componentIndex);
+	return result != NULL && result->profileOffsets[componentIndex] != -1 &&
+		(result->profileIsOverridden[componentIndex] || results->dataSet->config.allowUnmatched ||
+			result->matchedNodes > 0);
+}
