@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "collectionFile.h"
 #include "component.h"
 #include "indices.h"
 #include "overrides.h"
@@ -561,10 +562,78 @@ quorvexStatusCode readWholeFile(const char *fileName, uint8_t **block, size_t *l
 	return STATUS_SUCCESS;
 }
 
+const quorvexCollectionConfig *collectionConfig(const quorvexConfigHash *config, int position) {
+	const quorvexCollectionConfig *configs[QUORVEX_HASH_COLLECTION_COUNT] = {
+		&config->strings, &config->components, &config->maps, &config->properties, &config->values,
+		&config->profiles, &config->rootNodes, &config->nodes, &config->profileOffsets };
+	return configs[position];
+}
+
+/* Handles the file pool needs: the largest concurrency of the collections read
+ * through it (the root nodes are small and always loaded in the presets). */
+uint16_t poolConcurrency(const quorvexConfigHash *config) {
+	uint16_t concurrency = 1;
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		if (i != HASH_COLLECTION_ROOT_NODES && collectionConfig(config, i)->concurrency > concurrency) {
+			concurrency = collectionConfig(config, i)->concurrency;
+		}
+	}
+	return concurrency;
+}
+
+quorvexStatusCode createFileCollections(quorvexDataSetHash *dataSet, FILE *file) {
+	if (fread(&dataSet->header, QUORVEX_HASH_HEADER_SIZE, 1, file) != 1) {
+		return STATUS_BAD_DATA_FORMAT;
+	}
+	if (dataSet->header.formatMajor != 4 || dataSet->header.formatMinor != 1) {
+		return STATUS_UNSUPPORTED_DATA_VERSION;
+	}
+	quorvexCollection **slots[QUORVEX_HASH_COLLECTION_COUNT];
+	collectionSlots(dataSet, slots);
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		quorvexHashCollectionPosition position = (quorvexHashCollectionPosition)i;
+		quorvexCollectionHeader header = *quorvexHashHeaderCollection(&dataSet->header, position);
+		bool variable = quorvexHashCollectionIsVariable(position);
+		if (variable) {
+			header.count = 0;
+		}
+		*slots[i] = quorvexCollectionCreateFromFile(file, &dataSet->b.filePool, collectionConfig(&dataSet->config, i),
+			header, variable ? quorvexCollectionReadFileVariableKey : quorvexCollectionReadFileFixed);
+		if (*slots[i] == NULL) {
+			return STATUS_BAD_DATA_FORMAT;
+		}
+	}
+	dataSet->components->count = dataSet->header.components.count;
+	dataSet->profiles->count = dataSet->header.profiles.count;
+	return STATUS_SUCCESS;
+}
+
+/* Serves the collections from the working file as the configuration says. */
 quorvexStatusCode initFromFileCollections(
 	quorvexDataSetHash *dataSet,
 	const quorvexPropertiesRequired *properties,
-	quorvexException *exception);
+	quorvexException *exception) {
+	quorvexStatusCode status = quorvexFilePoolInit(
+		&dataSet->b.filePool, dataSet->b.fileName, poolConcurrency(&dataSet->config), exception);
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	FILE *file = NULL;
+	status = quorvexFileOpen(dataSet->b.fileName, &file, "rb");
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	status = createFileCollections(dataSet, file);
+	if (status == STATUS_SUCCESS && dataSet->config.b.useTempFile) {
+		quorvexFileDeleteUnusedTempFiles(dataSet->b.masterFileName, dataSet->config.b.tempDirectories,
+			dataSet->config.b.tempDirectoryCount, QUORVEX_HASH_HEADER_SIZE);
+	}
+	fclose(file);
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	return initPostLoad(dataSet, properties, exception);
+}
 
 /* Returns the status of a finished initialisation, freeing the contents on failure. */
 quorvexStatusCode finish(quorvexDataSetHash *dataSet, quorvexStatusCode status) {
@@ -644,14 +713,14 @@ void quorvexDataSetHashRelease(quorvexDataSetHash *dataSet) {
 
 namespace {
 
-/* Frees a data set whose initialisation succeeded but whose later steps failed. As
- * for any failed initialisation, memory handed over by the caller stays the
- * caller's; a whole file read by the data set itself is freed. */
-void discardDataSet(quorvexDataSetHash *dataSet) {
+/* Frees what a data set took when its initialisation succeeded but a later step
+ * failed. As for any failed initialisation, memory handed over by the caller stays
+ * the caller's; a whole file read by the data set itself is freed. */
+void discardContents(quorvexDataSetHash *dataSet) {
 	if (dataSet->b.fileName[0] == '\0') {
 		dataSet->b.memoryToFree = NULL;
 	}
-	quorvexHashFreeDataSet(dataSet);
+	freeDataSetContents(dataSet);
 }
 
 /* Registers a built data set with the manager, or frees it. */
@@ -662,7 +731,8 @@ quorvexStatusCode registerDataSet(
 	quorvexException *exception) {
 	if (status == STATUS_SUCCESS && QUORVEX_EXCEPTION_FAILED(exception)) {
 		/* A post-load step failed: the data set is incomplete. */
-		discardDataSet(dataSet);
+		discardContents(dataSet);
+		free(dataSet);
 		return exception->status;
 	}
 	if (status != STATUS_SUCCESS) {
@@ -677,25 +747,30 @@ quorvexStatusCode registerDataSet(
 	return STATUS_SUCCESS;
 }
 
-quorvexStatusCode replaceDataSet(
-	quorvexResourceManager *manager,
-	quorvexDataSetHash *dataSet,
-	quorvexStatusCode status,
+typedef struct {
+	const char *fileName;
+	void *memory;
+	size_t length;
+} reloadSource;
+
+/* Builds the new data set of a reload; a failure of a later step frees what it
+ * took, so that the reload only has to free the record. */
+quorvexStatusCode initForReload(
+	void *dataSet,
+	const void *config,
+	const quorvexPropertiesRequired *properties,
+	void *state,
 	quorvexException *exception) {
+	const reloadSource *source = (const reloadSource *)state;
+	quorvexDataSetHash *hash = (quorvexDataSetHash *)dataSet;
+	quorvexStatusCode status = source->fileName != NULL ?
+		quorvexHashInitFromFile(hash, (const quorvexConfigHash *)config, properties, source->fileName, exception) :
+		quorvexHashInitFromMemory(hash, (const quorvexConfigHash *)config, properties, source->memory, source->length, exception);
 	if (status == STATUS_SUCCESS && QUORVEX_EXCEPTION_FAILED(exception)) {
-		discardDataSet(dataSet);
-		return exception->status;
+		discardContents(hash);
+		status = exception->status;
 	}
-	if (status != STATUS_SUCCESS) {
-		free(dataSet);
-		return status;
-	}
-	quorvexResourceReplace(manager, dataSet, &dataSet->b.handle);
-	if (dataSet->b.handle == NULL) {
-		quorvexHashFreeDataSet(dataSet);
-		return STATUS_INSUFFICIENT_MEMORY;
-	}
-	return STATUS_SUCCESS;
+	return status;
 }
 
 } // namespace
@@ -733,20 +808,8 @@ quorvexStatusCode quorvexHashReloadManagerFromFile(
 	quorvexResourceManager *manager,
 	const char *fileName,
 	quorvexException *exception) {
-	quorvexDataSetHash *active = quorvexDataSetHashGet(manager);
-	if (active == NULL) {
-		return STATUS_NULL_POINTER;
-	}
-	quorvexDataSetHash *dataSet = (quorvexDataSetHash *)malloc(sizeof(quorvexDataSetHash));
-	if (dataSet == NULL) {
-		quorvexDataSetHashRelease(active);
-		return STATUS_INSUFFICIENT_MEMORY;
-	}
-	quorvexPropertiesRequired properties = { NULL, 0, NULL, active->b.available };
-	quorvexConfigHash config = active->config;
-	quorvexStatusCode status = quorvexHashInitFromFile(dataSet, &config, &properties, fileName, exception);
-	quorvexDataSetHashRelease(active);
-	return replaceDataSet(manager, dataSet, status, exception);
+	reloadSource source = { fileName, NULL, 0 };
+	return quorvexDataSetReload(manager, sizeof(quorvexDataSetHash), initForReload, &source, exception);
 }
 
 quorvexStatusCode quorvexHashReloadManagerFromMemory(
@@ -754,29 +817,6 @@ quorvexStatusCode quorvexHashReloadManagerFromMemory(
 	void *memory,
 	size_t length,
 	quorvexException *exception) {
-	quorvexDataSetHash *active = quorvexDataSetHashGet(manager);
-	if (active == NULL) {
-		return STATUS_NULL_POINTER;
-	}
-	quorvexDataSetHash *dataSet = (quorvexDataSetHash *)malloc(sizeof(quorvexDataSetHash));
-	if (dataSet == NULL) {
-		quorvexDataSetHashRelease(active);
-		return STATUS_INSUFFICIENT_MEMORY;
-	}
-	quorvexPropertiesRequired properties = { NULL, 0, NULL, active->b.available };
-	quorvexConfigHash config = active->config;
-	quorvexStatusCode status = quorvexHashInitFromMemory(dataSet, &config, &properties, memory, length, exception);
-	quorvexDataSetHashRelease(active);
-	return replaceDataSet(manager, dataSet, status, exception);
+	reloadSource source = { NULL, memory, length };
+	return quorvexDataSetReload(manager, sizeof(quorvexDataSetHash), initForReload, &source, exception);
 }
-
-namespace {
-
-quorvexStatusCode initFromFileCollections(
-	quorvexDataSetHash *,
-	const quorvexPropertiesRequired *,
-	quorvexException *) {
-	return STATUS_NOT_IMPLEMENTED;
-}
-
-} // namespace
