@@ -1,0 +1,85 @@
+'use strict';
+// Garbage collection of proxies: a million proxies of results, values and evidence
+// created and dropped keep the process's memory bounded, and an engine dropped while
+// its results live leaves them usable. Runs in a child process with --expose-gc.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const { root, modulePath, hasFixture, fixturePath, loadModule } = require('./module-helpers');
+
+const canDetect = hasFixture() && !!loadModule().EngineHashSwig;
+
+function runChild(source) {
+  const run = spawnSync(process.execPath, ['--expose-gc', '-e', source], {
+    encoding: 'utf8',
+    env: { ...process.env, QVX_MODULE_PATH: modulePath, QVX_ROOT: root, QVX_FIXTURE: hasFixture() ? fixturePath() : '' },
+    timeout: 240000,
+  });
+  assert.equal(run.status, 0, run.stdout + run.stderr);
+  return JSON.parse(run.stdout.trim().split('\n').pop());
+}
+
+test('a million dropped proxies keep memory bounded', () => {
+  const out = runChild(`
+    const m = require(process.env.QVX_ROOT);
+    let engine = null, evidence = null;
+    if (process.env.QVX_FIXTURE && m.EngineHashSwig) {
+      engine = new m.EngineHashSwig(process.env.QVX_FIXTURE, new m.ConfigHashSwig(), new m.RequiredPropertiesConfigSwig());
+      evidence = new m.EvidenceDeviceDetectionSwig();
+      evidence.set('header.user-agent', 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Chrome/124.0 Mobile Safari/537.36');
+    }
+    const one = (i) => {
+      const e = new m.EvidenceBaseSwig();
+      e.set('header.user-agent', 'x' + i);
+      const v = new m.StringValueSwig();
+      const list = new m.VectorStringSwig(2);
+      if (engine) {
+        const r = engine.process(evidence);
+        const value = r.getValueAsString(0);
+        value.hasValue();
+      }
+      return e.size() + v.hasValue() + list.size();
+    };
+    const settle = () => new Promise((resolve) => setImmediate(resolve));
+    (async () => {
+      const total = 1000000, batch = 50000;
+      let sum = 0, baseline = 0;
+      for (let done = 0; done < total; done += batch) {
+        for (let i = 0; i < batch; i++) sum += one(i);
+        globalThis.gc();
+        await settle();
+        globalThis.gc();
+        if (done === 2 * batch) baseline = process.memoryUsage().rss;
+      }
+      await settle();
+      globalThis.gc();
+      const end = process.memoryUsage().rss;
+      console.log(JSON.stringify({ sum, baseline, end, withEngine: !!engine }));
+    })();
+  `);
+  assert.ok(out.sum > 0);
+  const growth = (out.end - out.baseline) / (1024 * 1024);
+  assert.ok(growth < 64, `resident memory grew by ${growth.toFixed(1)} MiB over the run`);
+});
+
+test('results stay readable after their engine was dropped and collected',
+  { skip: !canDetect && 'the hash engine or the basic fixture is not built' }, () => {
+    const out = runChild(`
+      const m = require(process.env.QVX_ROOT);
+      const settle = () => new Promise((resolve) => setImmediate(resolve));
+      (async () => {
+        let engine = new m.EngineHashSwig(process.env.QVX_FIXTURE, new m.ConfigHashSwig(), new m.RequiredPropertiesConfigSwig());
+        const results = engine.process('Mozilla/5.0 (Linux; Android 14; Pixel 8) Chrome/124.0 Mobile Safari/537.36');
+        const before = results.getDeviceId();
+        const json = new m.ResultsHashSerializer().allValuesJson(results);
+        engine = null;
+        for (let i = 0; i < 5; i++) { globalThis.gc(); await settle(); }
+        const after = results.getDeviceId();
+        const again = new m.ResultsHashSerializer().allValuesJson(results);
+        const names = results.getProperties();
+        console.log(JSON.stringify({ same: before === after && json === again, properties: names.size() }));
+      })();
+    `);
+    assert.equal(out.same, true);
+    assert.ok(out.properties > 0);
+  });
