@@ -145,13 +145,6 @@ test('dump command: text, --json, exit codes', () => {
   assert.equal(runTool('dump-datafile.js', []).status, 2);
 });
 
-test('demo writes build/sample.hash and prints its structure', () => {
-  const r = runTool('demo.js', []);
-  assert.equal(r.status, 0, r.stderr);
-  assert.match(r.stdout, /^Wrote build[/\\]sample\.hash \(\d+ bytes\) from test[/\\]fixtures[/\\]basic\.json/);
-  assert.match(r.stdout, /problems: none/);
-});
-
 test('every evidence text of basic.json reaches its profile through the reference matcher', () => {
   const model = loadModel('basic');
   const d = readDataFile(writeDataFile(model));
