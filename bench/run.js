@@ -1,0 +1,68 @@
+#!/usr/bin/env node
+'use strict';
+// `npm run bench`: the comparison benchmark. The same 10,000 real User-Agents go through
+// this module (process, then four values read), ua-parser-js, bowser and
+// device-detector-js in this one process; prints detections per second for each and the
+// ratio of this module to each. Options: --seconds N (time per library, default 2),
+// --preset Name (default MaxPerformance), --data file.
+
+const os = require('node:os');
+const path = require('node:path');
+const { benchUserAgents } = require('./user-agents');
+
+const args = process.argv.slice(2);
+const opt = (name, dflt) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : dflt; };
+const seconds = Number(opt('--seconds', '2'));
+const preset = opt('--preset', 'MaxPerformance');
+
+const READ = ['DeviceType', 'PlatformName', 'BrowserName', 'IsCrawler'];
+
+function timeIt(name, uas, fn) {
+  let sink = 0;
+  for (let i = 0; i < Math.min(2000, uas.length); i++) sink += fn(uas[i]) ? 1 : 0;
+  let n = 0;
+  const started = process.hrtime.bigint();
+  const limit = BigInt(Math.round(seconds * 1e9));
+  let elapsed = 0n;
+  do {
+    for (const ua of uas) sink += fn(ua) ? 1 : 0;
+    n += uas.length;
+    elapsed = process.hrtime.bigint() - started;
+  } while (elapsed < limit);
+  const perSecond = n / (Number(elapsed) / 1e9);
+  return { name, perSecond, n, sink };
+}
+
+function main() {
+  const { buildDefaultData } = require('../tools/build-default-data');
+  const file = opt('--data', null) || buildDefaultData({ ifMissing: true });
+  const { openEngine } = require('../tools/lib/engine');
+  const { engine } = openEngine(path.resolve(file), { preset, properties: READ });
+  const UAParser = require('ua-parser-js');
+  const Bowser = require('bowser');
+  const DeviceDetector = require('device-detector-js');
+  const dd = new DeviceDetector();
+  const uas = benchUserAgents();
+
+  const runs = [
+    timeIt(`this module (${preset})`, uas, (ua) => {
+      const r = engine.process(ua);
+      let ok = true;
+      for (const p of READ) ok = r.getValueAsString(p).hasValue() && ok;
+      return ok;
+    }),
+    timeIt('ua-parser-js 1.0.41', uas, (ua) => new UAParser(ua).getResult().browser.name),
+    timeIt('bowser 2.15.1', uas, (ua) => Bowser.parse(ua).browser.name),
+    timeIt('device-detector-js 3.0.3', uas, (ua) => dd.parse(ua).client),
+  ];
+  const ours = runs[0].perSecond;
+  const cpu = os.cpus()[0];
+  process.stdout.write(`${uas.length} User-Agents, ${seconds} s per library, Node ${process.version}, ${cpu ? cpu.model : 'unknown CPU'} x${os.cpus().length}\n\n`);
+  process.stdout.write(`${'library'.padEnd(30)} ${'detections/s'.padStart(14)}  this module is\n`);
+  for (const r of runs) {
+    const ratio = r === runs[0] ? '' : `${(ours / r.perSecond).toFixed(1)}x faster`;
+    process.stdout.write(`${r.name.padEnd(30)} ${Math.round(r.perSecond).toLocaleString('en-US').padStart(14)}  ${ratio}\n`);
+  }
+}
+
+main();
