@@ -15,8 +15,9 @@ const NGRAM = 1;
 
 const toByteString = (text) => Buffer.from(text, 'utf8').toString('latin1');
 
-// Returns a Map token -> kind for the text (a byte string). Word tokens are 2 to
-// maxLength characters; n-grams have the lengths given.
+// Returns a Map token -> kind + 2 x first position for the text (a byte string): kind is
+// the low bit (WORD 0, NGRAM 1). Word tokens are 2 to maxLength characters; n-grams have
+// the lengths given.
 function candidateTokens(text, { maxLength = 40, ngrams = [3, 4] } = {}) {
   const out = new Map();
   const n = text.length;
@@ -25,13 +26,17 @@ function candidateTokens(text, { maxLength = 40, ngrams = [3, 4] } = {}) {
     if (STARTS_AFTER.has(text[s])) continue;
     const stop = Math.min(n, s + maxLength);
     for (let e = s + 2; e <= stop; e++) {
-      if (e === n || ENDS_BEFORE.has(text[e])) out.set(text.slice(s, e), WORD);
+      if (e === n || ENDS_BEFORE.has(text[e])) {
+        const t = text.slice(s, e);
+        if (!out.has(t)) out.set(t, WORD + 2 * s);
+      }
     }
   }
   for (const len of ngrams) {
     for (let s = 0; s + len <= n; s++) {
       const t = text.slice(s, s + len);
-      if (!out.has(t)) out.set(t, NGRAM);
+      if (!out.has(t)) out.set(t, NGRAM + 2 * s);
+      else if ((out.get(t) & 1) === WORD && out.get(t) >> 1 > s) out.set(t, WORD + 2 * s);
     }
   }
   return out;

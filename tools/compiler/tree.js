@@ -17,8 +17,8 @@ const xlogx = (x) => (x > 0 ? x * Math.log(x) : 0);
 // Returns the root of {leaf, label} / {token, first, last, yes, no, label, count} nodes.
 function learnTree(examples, options = {}) {
   const {
-    primaryWeight = 4, ngramFactor = 0.9, slack = 32, maxDepth = 80, maxLength = 24,
-    ngrams = [3, 4], exactChecks = 12,
+    primaryWeight = 4, ngramFactor = 0.9, slack = 4, maxDepth = 80, maxLength = 24,
+    ngrams = [3, 4], exactChecks = 12, spreadCost = 0.01,
   } = options;
   const labelIds = new Map(); const primaryIds = new Map();
   const idOf = (m, k) => { let v = m.get(k); if (v === undefined) { v = m.size; m.set(k, v); } return v; };
@@ -75,12 +75,25 @@ function learnTree(examples, options = {}) {
         m.push(i);
       }
     }
+    // A token found at nearly the same position in every request is cheap to look for
+    // (the node scans a narrow range) and is more likely a fixed part of the format.
+    const factor = (t, m) => {
+      let lo = Infinity; let hi = -Infinity; let word = false;
+      for (const i of m) {
+        const v = tokens[i].get(t);
+        const pos = v === undefined ? examples[i].text.indexOf(t) : v >> 1;
+        if (v !== undefined && (v & 1) === WORD) word = true;
+        if (pos < lo) lo = pos;
+        if (pos > hi) hi = pos;
+      }
+      return (word ? 1 : ngramFactor) / (1 + spreadCost * (hi - lo));
+    };
     const scored = [];
     for (const [t, m] of members) {
       if (m.length === idx.length) continue;
       const g = gainOf(m, parent);
       if (g <= 1e-9) continue;
-      scored.push({ t, g: g * (tokens[m[0]].get(t) === WORD ? 1 : ngramFactor) });
+      scored.push({ t, g: g * factor(t, m) });
     }
     if (!scored.length) return { leaf: true, label, count: idx.length };
     const better = (a, b) => (a.g !== b.g ? a.g > b.g : a.t.length !== b.t.length ? a.t.length < b.t.length : a.t < b.t);
@@ -91,8 +104,7 @@ function learnTree(examples, options = {}) {
     for (const c of scored.slice(0, exactChecks)) {
       const yes = idx.filter((i) => examples[i].text.includes(c.t));
       if (yes.length === idx.length) continue;
-      const kind = tokens[yes[0]].get(c.t) === WORD ? 1 : ngramFactor;
-      const cand = { t: c.t, g: gainOf(yes, parent) * kind, yes };
+      const cand = { t: c.t, g: gainOf(yes, parent) * factor(c.t, yes), yes };
       if (cand.g > 1e-9 && (!best || better(cand, best))) best = cand;
     }
     if (!best) return { leaf: true, label, count: idx.length };
