@@ -41,10 +41,16 @@ if command -v clang++ >/dev/null 2>&1 && ls test/fuzz/*.cpp >/dev/null 2>&1; the
   build fuzz
   for target in build/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
-    corpus="test/fuzz/corpus/$(basename "$target")"
-    mkdir -p "build/fuzz/corpus-$(basename "$target")"
-    "$target" -max_total_time="${QVX_FUZZ_SECONDS:-10}" -print_final_stats=1 \
-      "build/fuzz/corpus-$(basename "$target")" $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3
+    name=$(basename "$target")
+    seeds=()
+    [ -d "test/fuzz/corpus/$name" ] && seeds+=("test/fuzz/corpus/$name")
+    # The data file target starts from the fixtures the writer made for the tests.
+    [ "$name" = fuzz_datafile ] && seeds+=(build/default/fixtures)
+    mkdir -p "build/fuzz/corpus-$name"
+    "$target" -max_total_time="${QVX_FUZZ_SECONDS:-10}" -timeout=10 -print_final_stats=1 \
+      "build/fuzz/corpus-$name" "${seeds[@]}" > "build/fuzz/$name.log" 2>&1 \
+      || { tail -n 40 "build/fuzz/$name.log"; exit 1; }
+    echo "$name: $(grep -E 'number_of_executed_units' "build/fuzz/$name.log")"
   done
 fi
 

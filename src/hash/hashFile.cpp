@@ -11,6 +11,18 @@ uint32_t getFinalNodeSize(const void *initial, quorvexException *) {
 	return size > UINT32_MAX ? UINT32_MAX : (uint32_t)size;
 }
 
+/* Record size of a fixed-size collection, 0 for a variable-size one. */
+uint32_t fixedRecordSize(quorvexHashCollectionPosition position) {
+	switch (position) {
+	case HASH_COLLECTION_MAPS: return 4;
+	case HASH_COLLECTION_PROPERTIES: return 44;
+	case HASH_COLLECTION_VALUES: return 14;
+	case HASH_COLLECTION_ROOT_NODES: return 8;
+	case HASH_COLLECTION_PROFILE_OFFSETS: return 8;
+	default: return 0;
+	}
+}
+
 } // namespace
 
 const quorvexCollectionKeyType quorvexHashKeyTypeNode = { 1006, 18, getFinalNodeSize };
@@ -59,12 +71,23 @@ quorvexStatusCode quorvexHashImageOpen(
 		quorvexCollectionHeader collectionHeader = *quorvexHashHeaderCollection(header, position);
 		if (quorvexHashCollectionIsVariable(position)) {
 			collectionHeader.count = 0;
+		} else if ((uint64_t)collectionHeader.count * fixedRecordSize(position) != collectionHeader.length) {
+			/* Records of any other size would be read overlapping or past each other. */
+			quorvexHashImageFreeCollections(collections);
+			return STATUS_BAD_DATA_FORMAT;
 		}
 		collections[i] = quorvexCollectionCreateFromMemory(&reader, collectionHeader);
 		if (collections[i] == NULL) {
 			quorvexHashImageFreeCollections(collections);
 			return STATUS_BAD_DATA_FORMAT;
 		}
+	}
+	/* A count of variable-size records that could not fit in the collection's bytes
+	 * is a damaged header, not a request for a huge list. */
+	if (header->components.count > header->components.length / 11u ||
+		header->profiles.count > header->profiles.length / 9u) {
+		quorvexHashImageFreeCollections(collections);
+		return STATUS_BAD_DATA_FORMAT;
 	}
 	collections[HASH_COLLECTION_COMPONENTS]->count = header->components.count;
 	collections[HASH_COLLECTION_PROFILES]->count = header->profiles.count;

@@ -95,7 +95,9 @@ bool quorvexHashCollectionIsVariable(quorvexHashCollectionPosition position);
  * order into collections[0..8]. Returns STATUS_SUCCESS, or the failure with every
  * created collection freed and every pointer null: STATUS_NULL_POINTER for a null
  * image, STATUS_BAD_DATA_FORMAT for a short header or a collection that cannot be
- * created, STATUS_UNSUPPORTED_DATA_VERSION for a version other than 4.1, and
+ * created, a fixed-size collection whose length is not its count times its
+ * record size, or a record count that cannot fit its collection,
+ * STATUS_UNSUPPORTED_DATA_VERSION for a version other than 4.1, and
  * STATUS_MEMORY_TOO_SMALL when bytes remain after the last collection. */
 quorvexStatusCode quorvexHashImageOpen(
 	uint8_t *image,

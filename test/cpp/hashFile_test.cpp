@@ -88,4 +88,15 @@ TEST(HashFile, MisplacedCollectionIsBadDataFormat) {
 	}
 }
 
+TEST(HashFile, RecordCountsThatCannotFitAreBadDataFormat) {
+	const std::vector<uint8_t> valid = fixture::read("tiny");
+	// The count fields of the components (86 + 8) and profiles (134 + 8) headers.
+	// And the count fields of maps, properties, values, root nodes and profile offsets.
+	for (size_t at : { 94, 142, 106, 118, 130, 154, 178 }) {
+		std::vector<uint8_t> bytes = valid;
+		setInt32(bytes, at, -1);
+		EXPECT_EQ(open(bytes), STATUS_BAD_DATA_FORMAT) << "count at " << at;
+	}
+}
+
 } // namespace
