@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EvidenceBase.hpp"
+#include "EvidenceDeviceDetection.hpp"
 
 using namespace Quorvex::Common;
 
@@ -59,10 +60,25 @@ TEST(OoEvidence, KeysBecomePairsInKeyOrderWithTheirPrefixes) {
 TEST(OoEvidence, RejectedPrefixesAreLeftOut) {
 	HeaderOnly evidence;
 	evidence["header.user-agent"] = "UA";
-	evidence["server.client-ip"] = "1.2.3.4";
+	evidence["query.x"] = "1";
 	auto result = pairs(evidence.toEvidenceArray());
 	ASSERT_EQ(result.size(), 1u);
 	EXPECT_EQ(result[0].prefix, EVIDENCE_HEADER);
+}
+
+TEST(OoEvidence, DeviceDetectionEvidenceLeavesOutServerEvidence) {
+	Quorvex::DeviceDetection::EvidenceDeviceDetection evidence;
+	evidence["cookie.QVX_ProfileIds"] = "1";
+	evidence["header.user-agent"] = "UA";
+	evidence["query.QVX_deviceId"] = "2";
+	evidence["server.client-ip"] = "1.2.3.4";
+	auto result = pairs(evidence.toEvidenceArray());
+	ASSERT_EQ(result.size(), 3u);
+	EXPECT_EQ(result[0].prefix, EVIDENCE_COOKIE);
+	EXPECT_EQ(result[1].prefix, EVIDENCE_HEADER);
+	EXPECT_EQ(result[2].prefix, EVIDENCE_QUERY);
+	EXPECT_FALSE(evidence.acceptsPrefix(EVIDENCE_SERVER));
+	EXPECT_TRUE(evidence.acceptsPrefix((quorvexEvidencePrefix)(EVIDENCE_SERVER | EVIDENCE_QUERY)));
 }
 
 TEST(OoEvidence, TextsAreCutAtTheirFirstZeroByte) {

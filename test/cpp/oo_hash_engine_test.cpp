@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,32 @@ TEST(OoEngineHashConstruction, TraceHasOneLabelPerResult) {
 	EngineHash engine(fixture::path("basic"), &config, &properties);
 	std::unique_ptr<ResultsHash> results = engine.process(iPhone);
 	EXPECT_EQ(results->getTrace(), "--- Start of 'Hash Result 0'---\n");
+}
+
+TEST(OoEngineHashConcurrency, ProcessingWhileReloading) {
+	ConfigHash config;
+	config.setMaxPerformance();
+	config.setUsePerformanceGraph(true);
+	RequiredPropertiesConfig properties;
+	std::vector<uint8_t> basic = fixture::read("basic");
+	EngineHash engine(fixture::path("basic"), &config, &properties);
+	std::atomic<int> wrong{ 0 };
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&] {
+			for (int i = 0; i < 100; i++) {
+				EvidenceDeviceDetection evidence;
+				evidence["header.user-agent"] = iPhone;
+				std::unique_ptr<ResultsHash> results = engine.process(&evidence);
+				if (results->getValueAsString("HardwareVendor").getValue() != "Apple") wrong++;
+			}
+		});
+	}
+	for (int i = 0; i < 10; i++) {
+		engine.refreshData(basic.data(), (int32_t)basic.size());
+	}
+	for (std::thread &thread : threads) thread.join();
+	EXPECT_EQ(wrong.load(), 0);
 }
 
 }
