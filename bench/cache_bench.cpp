@@ -70,6 +70,17 @@ void BM_CachedCollectionHit(benchmark::State &state) {
 }
 BENCHMARK(BM_CachedCollectionHit)->Threads(1)->Threads(4)->Threads(8)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// Each thread reads only records of its own shard: the cost without lock collisions.
+void BM_CachedCollectionHitOwnShard(benchmark::State &state) {
+	quorvexCollection *c = fixture().cached;
+	uint32_t shard = (uint32_t)state.thread_index() % 8, n = 0;
+	for (auto _ : state) {
+		if (Fixture::read(c, (shard + 8 * n++) % recordCount) == nullptr) state.SkipWithError("refused");
+	}
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CachedCollectionHitOwnShard)->Threads(1)->Threads(4)->Threads(8)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 void BM_FileCollectionRead(benchmark::State &state) {
 	quorvexCollection *c = fixture().file;
 	uint32_t i = (uint32_t)state.thread_index() * 37;
