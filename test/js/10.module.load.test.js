@@ -4,7 +4,6 @@
 // process-wide type table.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { loadModule, root, modulePath, hasFixture, fixturePath } = require('./module-helpers');
 
@@ -22,10 +21,9 @@ const exportOrder = [
   'ResultsHashSwig', 'CollectionConfigSwig', 'ConfigHashSwig', 'EngineHashSwig',
   'ResultsHashSerializer', 'Transform'];
 
-test('the package exports the classes in export order', { todo: Object.keys(m).length < 34 }, () => {
+test('the package exports the classes in export order', () => {
   const names = Object.keys(m);
-  assert.deepEqual(names, exportOrder.filter((n) => names.includes(n)));
-  assert.equal(names.length, exportOrder.length);
+  assert.deepEqual(names, exportOrder);
   for (const name of names) {
     assert.equal(typeof m[name], 'function');
     assert.equal(m[name].name, name);
@@ -39,7 +37,7 @@ const notConstructible = ['ResultsBaseSwig', 'Date', 'PropertyMetaDataSwig', 'Co
   'EngineDeviceDetectionSwig', 'ResultsDeviceDetectionSwig', 'ResultsHashSwig'];
 
 test('classes without a constructor refuse, with or without new', () => {
-  for (const name of notConstructible.filter((n) => n in m)) {
+  for (const name of notConstructible) {
     const text = `Class ${name} can not be instantiated`;
     assert.throws(() => new m[name](), { message: text });
     assert.throws(() => m[name](1, 2), { message: text });
@@ -51,13 +49,12 @@ test('constructible classes made with new own a native object', () => {
     'StringValueSwig', 'BoolValueSwig', 'IntegerValueSwig', 'VectorStringValuesSwig',
     'DoubleValueSwig', 'UTF8StringSwig', 'EvidenceBaseSwig', 'EvidenceDeviceDetectionSwig',
     'CollectionConfigSwig', 'ConfigHashSwig', 'ResultsHashSerializer', 'Transform'];
-  for (const name of noArgs.filter((n) => n in m)) {
+  for (const name of noArgs) {
     const obj = new m[name]();
     assert.equal(obj.equals(obj), true, name);
     assert.notEqual(obj.getCPtr(), 0, name);
     assert.throws(() => m[name](), { message: `Illegal call of constructor _wrap_new_${name}.` });
   }
-  if (!m.EngineHashSwig) return;
   assert.throws(() => new m.StringValueSwig(1), { message: 'Illegal number of arguments for _wrap_new_StringValueSwig.' });
   assert.throws(() => new m.EngineHashSwig(), { message: 'Illegal arguments for construction of _exports_EngineHashSwig' });
 });
@@ -73,10 +70,13 @@ test('the module loads in several workers at once and works in each', async () =
     out.map = map.size();
     if (workerData.fixture && m.EngineHashSwig) {
       const config = new m.ConfigHashSwig();
+      config.setUsePerformanceGraph(true);
       const engine = new m.EngineHashSwig(workerData.fixture, config, new m.RequiredPropertiesConfigSwig());
       const evidence = new m.EvidenceDeviceDetectionSwig();
+      evidence.set('header.user-agent', 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_6 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/16.6 Mobile/15E148 Safari/604.1');
       const results = engine.process(evidence);
       out.deviceId = results.getDeviceId();
+      out.vendor = results.getValueAsString('HardwareVendor').getValue();
       out.key = m.EngineDeviceDetectionSwig.defaultElementDataKey;
     }
     // Leave live proxies behind: the worker's cleanup must free them.
@@ -95,10 +95,13 @@ test('the module loads in several workers at once and works in each', async () =
   for (const r of results) {
     assert.equal(r.classes, Object.keys(m).length);
     assert.equal(r.map, 0);
-    if (r.deviceId !== undefined) assert.equal(typeof r.deviceId, 'string');
+    if (workerData.fixture) {
+      assert.match(r.deviceId, /12280/);
+      assert.equal(r.vendor, 'Apple');
+      assert.equal(r.key, 'device');
+    }
   }
   // The main context still works after the workers' environments were torn down.
   const v = new m.VectorStringSwig(2);
   assert.equal(v.size(), 2);
-  void path;
 });

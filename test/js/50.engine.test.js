@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { loadModule, hasFixture, fixturePath, throwsText } = require('./module-helpers');
+const { loadModule, hasFixture, fixturePath, throwsText, detectionConfig } = require('./module-helpers');
 
 const m = loadModule();
 const skip = (!m.EngineHashSwig && 'the hash engine is not built') || (!hasFixture() && 'the basic fixture is not built');
@@ -14,7 +14,7 @@ const skip = (!m.EngineHashSwig && 'the hash engine is not built') || (!hasFixtu
 const iPhone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_6 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/16.6 Mobile/15E148 Safari/604.1';
 
 function makeEngine(properties = new m.RequiredPropertiesConfigSwig()) {
-  const config = new m.ConfigHashSwig();
+  const config = detectionConfig(m);
   return new m.EngineHashSwig(fixturePath(), config, properties);
 }
 
@@ -31,7 +31,7 @@ test('an engine from the basic file describes its data', { skip }, () => {
   const keys = engine.getKeys();
   assert.ok(keys.size() > 0);
   const texts = Array.from({ length: keys.size() }, (_, i) => keys.get(i));
-  assert.ok(texts.includes('header.User-Agent'));
+  assert.ok(texts.includes('header.HTTP_User-Agent'), 'every preset prefixes header keys');
   assert.ok(texts.includes('query.QVX_deviceId'));
   assert.ok(engine.getKeys().equals(keys), 'the key list is the engine\'s own');
   assert.ok(engine.getMetaData().equals(engine.getMetaData()));
@@ -53,10 +53,11 @@ test('construction failures carry the native text', { skip }, () => {
   config.setUsePerformanceGraph(false);
   config.setUsePredictiveGraph(false);
   assert.throws(() => new m.EngineHashSwig(fixturePath(), config, properties), Error);
+  // A mismatched object only rules the overload out; a refused null is reported at once.
   throwsText(assert, () => new m.EngineHashSwig(fixturePath(), new m.RequiredPropertiesConfigSwig(), properties),
-    "in method 'new_EngineHashSwig', argument 2 of type 'ConfigHash *'");
+    'Illegal arguments for construction of _exports_EngineHashSwig');
   throwsText(assert, () => new m.EngineHashSwig(fixturePath(), new m.ConfigHashSwig(), new m.ConfigHashSwig()),
-    "in method 'new_EngineHashSwig', argument 3 of type 'RequiredPropertiesConfig *'");
+    'Illegal arguments for construction of _exports_EngineHashSwig');
   throwsText(assert, () => new m.EngineHashSwig(null, config, properties),
     "invalid null reference in method 'new_EngineHashSwig', argument 1 of type 'std::string const &'");
   const bytes = fs.readFileSync(fixturePath());
@@ -66,7 +67,7 @@ test('construction failures carry the native text', { skip }, () => {
 
 test('an engine from memory detects like one from the file', { skip }, () => {
   const bytes = fs.readFileSync(fixturePath());
-  const config = new m.ConfigHashSwig();
+  const config = detectionConfig(m);
   const fromMemory = new m.EngineHashSwig(bytes, bytes.length, config, null);
   const fromFile = makeEngine();
   assert.equal(fromMemory.process(iPhone).getDeviceId(), fromFile.process(iPhone).getDeviceId());
@@ -113,7 +114,7 @@ test('process with evidence and with a User-Agent text', { skip }, () => {
 });
 
 test('match diagnostics by result and in total', { skip }, () => {
-  const config = new m.ConfigHashSwig();
+  const config = detectionConfig(m);
   config.setTraceRoute(true);
   const engine = new m.EngineHashSwig(fixturePath(), config, new m.RequiredPropertiesConfigSwig());
   const results = engine.process(iPhone);

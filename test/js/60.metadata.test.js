@@ -2,13 +2,13 @@
 // Browsing the metadata of the basic data file: collections, records and relations.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadModule, hasFixture, fixturePath, throwsText } = require('./module-helpers');
+const { loadModule, hasFixture, fixturePath, throwsText, detectionConfig } = require('./module-helpers');
 
 const m = loadModule();
 const skip = (!m.EngineHashSwig && 'the hash engine is not built') || (!hasFixture() && 'the basic fixture is not built');
 
 function engine() {
-  return new m.EngineHashSwig(fixturePath(), new m.ConfigHashSwig(), new m.RequiredPropertiesConfigSwig());
+  return new m.EngineHashSwig(fixturePath(), detectionConfig(m), new m.RequiredPropertiesConfigSwig());
 }
 
 test('components, properties, profiles and values by index and by key', { skip }, () => {

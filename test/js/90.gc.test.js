@@ -22,9 +22,11 @@ function runChild(source) {
 test('a million dropped proxies keep memory bounded', () => {
   const out = runChild(`
     const m = require(process.env.QVX_ROOT);
+    const config = new m.ConfigHashSwig();
+    config.setUsePerformanceGraph(true);
     let engine = null, evidence = null;
     if (process.env.QVX_FIXTURE && m.EngineHashSwig) {
-      engine = new m.EngineHashSwig(process.env.QVX_FIXTURE, new m.ConfigHashSwig(), new m.RequiredPropertiesConfigSwig());
+      engine = new m.EngineHashSwig(process.env.QVX_FIXTURE, config, new m.RequiredPropertiesConfigSwig());
       evidence = new m.EvidenceDeviceDetectionSwig();
       evidence.set('header.user-agent', 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Chrome/124.0 Mobile Safari/537.36');
     }
@@ -67,8 +69,10 @@ test('results stay readable after their engine was dropped and collected',
     const out = runChild(`
       const m = require(process.env.QVX_ROOT);
       const settle = () => new Promise((resolve) => setImmediate(resolve));
+      const config = new m.ConfigHashSwig();
+      config.setUsePerformanceGraph(true);
       (async () => {
-        let engine = new m.EngineHashSwig(process.env.QVX_FIXTURE, new m.ConfigHashSwig(), new m.RequiredPropertiesConfigSwig());
+        let engine = new m.EngineHashSwig(process.env.QVX_FIXTURE, config, new m.RequiredPropertiesConfigSwig());
         const results = engine.process('Mozilla/5.0 (Linux; Android 14; Pixel 8) Chrome/124.0 Mobile Safari/537.36');
         const before = results.getDeviceId();
         const json = new m.ResultsHashSerializer().allValuesJson(results);

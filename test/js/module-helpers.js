@@ -32,4 +32,12 @@ function throwsText(assert, fn, text) {
   });
 }
 
-module.exports = { root, buildDir, modulePath, loadModule, fixturePath, hasFixture, throwsText };
+// A hash configuration that walks both graphs, as the fixtures' expectations assume.
+function detectionConfig(m) {
+  const config = new m.ConfigHashSwig();
+  config.setUsePerformanceGraph(true);
+  config.setUsePredictiveGraph(true);
+  return config;
+}
+
+module.exports = { root, buildDir, modulePath, loadModule, fixturePath, hasFixture, throwsText, detectionConfig };
