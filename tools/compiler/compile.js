@@ -59,7 +59,7 @@ function profilesOf(component, examples, index) {
 }
 
 // Returns the writer model. options: {name, published, nextUpdate, tree: learner
-// options, progress(message)}.
+// options over those of the description's components and headers, progress(message)}.
 function compileModel(dataset, examples, options = {}) {
   const progress = options.progress || (() => {});
   const model = {
@@ -99,7 +99,7 @@ function compileModel(dataset, examples, options = {}) {
         progress(`${c.name} ${shown}: ${entries.size} values from ${rows.length} requests`);
       } else {
         const started = Date.now();
-        const tree = rows.length ? learnTree(rows, options.tree) : null;
+        const tree = rows.length ? learnTree(rows, { ...c.tree, ...h.tree, ...options.tree }) : null;
         if (tree) mergeChains(tree, rows.map((r) => r.text));
         graphs = tree ? emitTreeGraphs(tree, (label) => idOfKey.get(label), prefix, { fallback: h.fallback !== false })
           : emitExactGraphs(new Map(), prefix, unknownId);

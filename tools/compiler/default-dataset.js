@@ -11,6 +11,11 @@ const CHROMIUM_BRANDS = new Set(['Chrome', 'Chrome Mobile', 'Chrome WebView', 'C
   'Samsung Internet', 'Yandex', 'Vivaldi', 'Brave', 'Whale']);
 const HINT_PLATFORMS = new Set(['Windows', 'Mac OS', 'macOS', 'Android', 'Linux', 'Chromium OS', 'Chrome OS', 'Ubuntu', 'Fedora']);
 
+// Learner settings (tools/compiler/tree.js): narrow scan ranges where they cost little
+// accuracy; browser versions sit at positions that vary more and keep wider ranges.
+const FAST = { slack: 2, spreadCost: 0.1 };
+const CAREFUL = { slack: 4, spreadCost: 0.01 };
+
 const screenSnippet = (what, field) => `if (window.screen) { document.cookie = "QVX_${what}=" + screen.${field}; }`;
 const GHEV_SNIPPET = 'if (navigator.userAgentData && navigator.userAgentData.getHighEntropyValues) { '
   + 'navigator.userAgentData.getHighEntropyValues(["architecture","bitness","brands","fullVersionList","mobile","model","platform","platformVersion"])'
@@ -32,7 +37,7 @@ const dataset = {
   components: [
     {
       name: 'HardwarePlatform', id: 1, key: ['DeviceType', 'HardwareVendor', 'HardwareModel'], primary: 'DeviceType',
-      extra: ['ScreenPixelsWidth', 'ScreenPixelsHeight'],
+      extra: ['ScreenPixelsWidth', 'ScreenPixelsHeight'], tree: FAST,
       unknown: { DeviceType: UNKNOWN, HardwareVendor: UNKNOWN, HardwareModel: UNKNOWN, IsMobile: 'False', ScreenPixelsWidth: '0', ScreenPixelsHeight: '0' },
       headers: [
         { name: ['sec-ch-ua-model', 'sec-ch-ua-mobile'], learn: 'exact' },
@@ -40,7 +45,7 @@ const dataset = {
       ],
     },
     {
-      name: 'Platform', id: 2, key: ['PlatformName', 'PlatformVersion'], primary: 'PlatformName', extra: ['PlatformVendor'],
+      name: 'Platform', id: 2, key: ['PlatformName', 'PlatformVersion'], primary: 'PlatformName', extra: ['PlatformVendor'], tree: FAST,
       unknown: { PlatformName: UNKNOWN, PlatformVersion: UNKNOWN, PlatformVendor: UNKNOWN },
       headers: [
         { name: ['sec-ch-ua-platform', 'sec-ch-ua-platform-version'], learn: 'tree', fallback: false },
@@ -48,7 +53,7 @@ const dataset = {
       ],
     },
     {
-      name: 'Browser', id: 3, key: ['BrowserName', 'BrowserVersion'], primary: 'BrowserName', extra: ['BrowserVendor'],
+      name: 'Browser', id: 3, key: ['BrowserName', 'BrowserVersion'], primary: 'BrowserName', extra: ['BrowserVendor'], tree: CAREFUL,
       unknown: { BrowserName: UNKNOWN, BrowserVersion: UNKNOWN, BrowserVendor: UNKNOWN },
       headers: [
         { name: 'sec-ch-ua-full-version-list', learn: 'tree', fallback: false },
@@ -56,7 +61,7 @@ const dataset = {
       ],
     },
     {
-      name: 'Crawler', id: 4, key: ['IsCrawler', 'CrawlerName'], primary: 'IsCrawler',
+      name: 'Crawler', id: 4, key: ['IsCrawler', 'CrawlerName'], primary: 'IsCrawler', tree: FAST,
       unknown: { IsCrawler: 'False', CrawlerName: UNKNOWN },
       headers: [{ name: 'User-Agent', learn: 'tree', fallback: true }],
     },

@@ -9,7 +9,7 @@
 
 const { windowHash } = require('../lib/hash');
 
-const TABLE_FROM = 9;
+const TABLE_FROM = 2;
 const byteCode = (b) => ((b << 24) >> 24) >>> 0;
 const CATCH_ALL_CODES = Array.from({ length: 255 }, (_, i) => byteCode(i + 1));
 
