@@ -155,6 +155,8 @@ TEST(ResourceConcurrency, TakeGiveBackAndReplace) {
 			}
 		});
 	}
+	// On a loaded machine the readers may not have run yet: replace only once they do.
+	while (gets.load() < 8) std::this_thread::yield();
 	for (int i = 1; i <= replacements; i++) {
 		Resource *r = make(i);
 		quorvexResourceReplace(&manager, r, &r->handle);
