@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 'use strict';
 // `npm run bench`: the comparison benchmark. The same 10,000 real User-Agents go through
-// this module (process, then four values read), ua-parser-js, bowser and
+// this module (process of an evidence map holding the User-Agent, then four values read), ua-parser-js, bowser and
 // device-detector-js in this one process; prints detections per second for each and the
 // ratio of this module to each. Options: --seconds N (time per library, default 2),
 // --preset Name (default MaxPerformance), --data file.
@@ -37,7 +37,9 @@ function main() {
   const { buildDefaultData } = require('../tools/build-default-data');
   const file = opt('--data', null) || buildDefaultData({ ifMissing: true });
   const { openEngine } = require('../tools/lib/engine');
-  const { engine } = openEngine(path.resolve(file), { preset, properties: READ });
+  const { engine, mod } = openEngine(path.resolve(file), { preset, properties: READ });
+  // One evidence map reused for every request, as a server's request loop would.
+  const evidence = new mod.EvidenceDeviceDetectionSwig();
   const UAParser = require('ua-parser-js');
   const Bowser = require('bowser');
   const DeviceDetector = require('device-detector-js');
@@ -46,7 +48,8 @@ function main() {
 
   const runs = [
     timeIt(`this module (${preset})`, uas, (ua) => {
-      const r = engine.process(ua);
+      evidence.set('header.user-agent', ua);
+      const r = engine.process(evidence);
       let ok = true;
       for (const p of READ) ok = r.getValueAsString(p).hasValue() && ok;
       return ok;

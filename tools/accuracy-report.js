@@ -10,7 +10,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { loadCorpus, splitCorpus } = require('./corpus');
+const { loadCorpus, splitCorpus, trainingSet } = require('./corpus');
 const { dataset } = require('./compiler/default-dataset');
 const { buildImage } = require('./compiler/build');
 const { measure, formatReport } = require('./compiler/accuracy');
@@ -25,7 +25,7 @@ function main(argv) {
   const progress = (m) => process.stderr.write(`accuracy: ${m}\n`);
   const { train, test } = splitCorpus(loadCorpus(), percent);
   progress(`${train.length} requests to build from, ${test.length} held out`);
-  const { image } = buildImage(dataset, train, { progress });
+  const { image } = buildImage(dataset, trainingSet(train), { progress });
   let detect; let how;
   if (oracle) {
     const o = loadOracle(image);

@@ -7,7 +7,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadCorpus } = require('./corpus');
+const { loadCorpus, trainingSet } = require('./corpus');
 const { dataset } = require('./compiler/default-dataset');
 const { buildImage } = require('./compiler/build');
 
@@ -34,7 +34,9 @@ function buildDefaultData({ out = DEFAULT_OUT, ifMissing = false, quiet = false 
   progress('reading and labelling the corpus');
   const examples = loadCorpus();
   progress(`${examples.length} labelled requests (${examples.filter((e) => e.kind === 'crawler').length} crawlers)`);
-  const { image } = buildImage(dataset, examples, { progress });
+  const training = trainingSet(examples);
+  progress(`${training.length - examples.length} version variants added`);
+  const { image } = buildImage(dataset, training, { progress });
   fs.mkdirSync(path.dirname(out), { recursive: true });
   const tmp = `${out}.tmp-${process.pid}`;
   fs.writeFileSync(tmp, image);

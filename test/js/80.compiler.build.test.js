@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadCorpus, splitCorpus } = require('../../tools/corpus');
+const { loadCorpus, splitCorpus, trainingSet } = require('../../tools/corpus');
 const { dataset } = require('../../tools/compiler/default-dataset');
 const { buildImage } = require('../../tools/compiler/build');
 const { measure } = require('../../tools/compiler/accuracy');
@@ -19,7 +19,7 @@ const { tempDir } = require('./helpers');
 // Every third request of the corpus: small enough to build in a few seconds.
 const corpus = loadCorpus().filter((_, i) => i % 3 === 0);
 const { train, test: heldOut } = splitCorpus(corpus);
-const built = buildImage(dataset, train);
+const built = buildImage(dataset, trainingSet(train));
 
 function detector(image) {
   let engine = null;
@@ -37,7 +37,7 @@ function detector(image) {
 }
 
 test('the same inputs give a byte-identical file', () => {
-  const again = buildImage(dataset, train);
+  const again = buildImage(dataset, trainingSet(train));
   assert.ok(built.image.equals(again.image));
 });
 

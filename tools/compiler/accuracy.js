@@ -67,7 +67,7 @@ function formatReport(report, { title = 'Held-out accuracy' } = {}) {
   for (const r of report.rows) {
     const t = TARGETS[r.name];
     const mark = t === undefined ? '' : r.share >= t ? `  target ${(t * 100).toFixed(1)}% reached` : `  target ${(t * 100).toFixed(1)}% NOT reached`;
-    lines.push(`${r.name.padEnd(w)}  ${(r.share * 100).toFixed(1).padStart(5)}%  (${r.correct}/${r.total})${mark}`);
+    lines.push(`${r.name.padEnd(w)}  ${(r.share * 100).toFixed(2).padStart(6)}%  (${r.correct}/${r.total})${mark}`);
   }
   lines.push('', 'Worst properties, most frequent confusions (label -> detected: count):');
   for (const [name, list] of Object.entries(report.confusions)) {

@@ -82,7 +82,12 @@ function compileModel(dataset, examples, options = {}) {
       const rows = [];
       for (const e of examples) {
         const text = headerText(e, h.name);
-        if (text !== null) rows.push({ text, label: keyOf(e.labels[c.name]), primary: e.labels[c.name][c.primary] });
+        if (text === null) continue;
+        // A component may count some requests several times (browsers outnumber crawlers
+        // in traffic, not in the crawler list); the tree then leans their way where the
+        // evidence cannot tell.
+        const times = c.repeat ? c.repeat(e) : 1;
+        for (let k = 0; k < times; k++) rows.push({ text, label: keyOf(e.labels[c.name]), primary: e.labels[c.name][c.primary] });
       }
       const shown = Array.isArray(h.name) ? h.name.join('+') : h.name;
       let graphs;

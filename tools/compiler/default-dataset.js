@@ -16,6 +16,8 @@ const HINT_PLATFORMS = new Set(['Windows', 'Mac OS', 'macOS', 'Android', 'Linux'
 const FAST = { slack: 2, spreadCost: 0.1 };
 const CAREFUL = { slack: 4, spreadCost: 0.01 };
 
+const BROWSERS_THRICE = (e) => (e.kind === 'browser' ? 3 : 1);
+
 const screenSnippet = (what, field) => `if (window.screen) { document.cookie = "QVX_${what}=" + screen.${field}; }`;
 const GHEV_SNIPPET = 'if (navigator.userAgentData && navigator.userAgentData.getHighEntropyValues) { '
   + 'navigator.userAgentData.getHighEntropyValues(["architecture","bitness","brands","fullVersionList","mobile","model","platform","platformVersion"])'
@@ -37,7 +39,7 @@ const dataset = {
   components: [
     {
       name: 'HardwarePlatform', id: 1, key: ['DeviceType', 'HardwareVendor', 'HardwareModel'], primary: 'DeviceType',
-      extra: ['ScreenPixelsWidth', 'ScreenPixelsHeight'], tree: FAST,
+      extra: ['ScreenPixelsWidth', 'ScreenPixelsHeight'], tree: FAST, repeat: BROWSERS_THRICE,
       unknown: { DeviceType: UNKNOWN, HardwareVendor: UNKNOWN, HardwareModel: UNKNOWN, IsMobile: 'False', ScreenPixelsWidth: '0', ScreenPixelsHeight: '0' },
       headers: [
         { name: ['sec-ch-ua-model', 'sec-ch-ua-mobile'], learn: 'exact' },
@@ -61,7 +63,7 @@ const dataset = {
       ],
     },
     {
-      name: 'Crawler', id: 4, key: ['IsCrawler', 'CrawlerName'], primary: 'IsCrawler', tree: FAST,
+      name: 'Crawler', id: 4, key: ['IsCrawler', 'CrawlerName'], primary: 'IsCrawler', tree: FAST, repeat: BROWSERS_THRICE,
       unknown: { IsCrawler: 'False', CrawlerName: UNKNOWN },
       headers: [{ name: 'User-Agent', learn: 'tree', fallback: true }],
     },

@@ -82,4 +82,10 @@ function splitCorpus(examples, percent = 20) {
   return { train, test };
 }
 
-module.exports = { loadCorpus, splitCorpus, isHeldOut, fnv1a };
+// The examples a data file is compiled from: the given ones and their version variants.
+function trainingSet(examples) {
+  const { augment } = require('./augment');
+  return examples.concat(augment(examples));
+}
+
+module.exports = { loadCorpus, splitCorpus, trainingSet, isHeldOut, fnv1a };
