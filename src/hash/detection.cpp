@@ -296,8 +296,43 @@ bool addTransformedHeader(void *s, quorvexKeyValuePair header) {
 	return true;
 }
 
-/* Runs the client-hint transform named by the pair's field; true when it produced
- * at least one header without an error. */
+/* Headers a client-hint transform produced, held until it has finished: one that
+ * fails part way (bad input, or a buffer too small, whose headers come without
+ * their values) must leave the evidence as it was. A header produced again replaces
+ * the value held for it, as it would replace the value of its pair. */
+constexpr uint32_t MAX_TRANSFORMED_HEADERS = 16;
+
+typedef struct {
+	quorvexKeyValuePair headers[MAX_TRANSFORMED_HEADERS];
+	uint32_t count;
+	bool incomplete; /* a header had no value, or there was no room for it */
+} transformedHeaders;
+
+bool collectTransformedHeader(void *s, quorvexKeyValuePair header) {
+	transformedHeaders *collected = (transformedHeaders *)s;
+	if (header.key == NULL || (header.value == NULL && header.valueLength > 0)) {
+		collected->incomplete = true;
+		return false;
+	}
+	for (uint32_t i = 0; i < collected->count; i++) {
+		quorvexKeyValuePair *held = &collected->headers[i];
+		if (equalsIgnoringCase(held->key, held->keyLength, header.key, header.keyLength)) {
+			held->value = header.value;
+			held->valueLength = header.valueLength;
+			return true;
+		}
+	}
+	if (collected->count == MAX_TRANSFORMED_HEADERS) {
+		collected->incomplete = true;
+		return false;
+	}
+	collected->headers[collected->count++] = header;
+	return true;
+}
+
+/* Runs the client-hint transform named by the pair's field and, when it produced
+ * at least one header without an error, puts its headers into the evidence and
+ * returns false to end the step. */
 bool transformPseudoEvidence(void *s, quorvexEvidenceKeyValuePair *pair) {
 	detectState *state = (detectState *)s;
 	bool ghev = equalsIgnoringCase(pair->field, pair->fieldLength, GHEV_FIELD, sizeof(GHEV_FIELD) - 1);
@@ -319,13 +354,21 @@ bool transformPseudoEvidence(void *s, quorvexEvidenceKeyValuePair *pair) {
 	text[length] = '\0';
 	QUORVEX_EXCEPTION_CREATE;
 	quorvexResultsHash *results = state->results;
+	transformedHeaders collected;
+	collected.count = 0;
+	collected.incomplete = false;
 	quorvexTransformIterateResult outcome = ghev ?
 		quorvexTransformIterateGhevFromBase64(text, results->transformBuffer, (size_t)results->transformBufferSize,
-			addTransformedHeader, state, exception) :
+			collectTransformedHeader, &collected, exception) :
 		quorvexTransformIterateSua(text, results->transformBuffer, (size_t)results->transformBufferSize,
-			addTransformedHeader, state, exception);
+			collectTransformedHeader, &collected, exception);
 	free(text);
-	return !(outcome.iterations > 0 && QUORVEX_EXCEPTION_OKAY(exception));
+	if (outcome.iterations == 0 || QUORVEX_EXCEPTION_FAILED(exception) || collected.incomplete) {
+		return true;
+	}
+	for (uint32_t i = 0; i < collected.count && addTransformedHeader(state, collected.headers[i]); i++) {
+	}
+	return false;
 }
 
 bool resolvePairHeader(void *s, quorvexEvidenceKeyValuePair *pair) {

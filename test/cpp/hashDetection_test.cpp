@@ -155,6 +155,32 @@ TEST_F(HashDetection, HighEntropyPseudoEvidenceAddsAndReplacesHeaders) {
 	EXPECT_EQ("Linux", valueOf(r, "PlatformName"));
 }
 
+// A transform buffer too small for the output hands out headers without values: none
+// of them may reach the evidence, where a pseudo-header would be joined from them.
+TEST_F(HashDetection, TransformOutOfBufferLeavesTheEvidenceAsItWas) {
+	quorvexConfigHash config = quorvexHashInMemoryConfig;
+	config.maxMatchedUserAgentLength = 16;
+	load("basic", config);
+	const std::string sua = R"({"platform":{"brand":"Linux","version":["6","1"]}})";
+	const std::string ghev = "eyJwbGF0Zm9ybSI6IkFuZHJvaWQiLCJwbGF0Zm9ybVZlcnNpb24iOiIxNC4wLjAifQ=="; // Android 14.0.0
+	const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+		{ { "header.sec-ch-ua-platform", "\"macOS\"" }, { "query.QVX_structureduseragent", sua } },
+		{ { "header.sec-ch-ua-platform", "\"macOS\"" }, { "cookie.QVX_gethighentropyvalues", ghev } },
+		{ { "query.QVX_structureduseragent", sua }, { "header.sec-ch-ua-platform", "\"macOS\"" } },
+	};
+	for (const auto &entries : cases) {
+		quorvexResultsHash *r = detect(entries);
+		EXPECT_EQ("macOS", valueOf(r, "PlatformName")) << entries[1].first;
+		uint32_t pairs = 0;
+		for (quorvexEvidenceKeyValuePairArray *a = evidence_->get(); a != nullptr; a = a->next) {
+			for (uint32_t i = 0; i < a->count; i++, pairs++) {
+				EXPECT_EQ(a->items[i].value, a->items[i].parsedValue) << entries[1].first;
+			}
+		}
+		EXPECT_EQ(entries.size(), pairs);
+	}
+}
+
 TEST_F(HashDetection, PseudoHeaderTextStaysWithItsResult) {
 	load("hash-detect");
 	quorvexResultsHash *r = detect({ { "header.x-one", "one" }, { "header.x-two", "two" }, { "header.x-three", "three" } });
