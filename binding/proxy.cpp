@@ -27,6 +27,7 @@ void secondPass(const v8::WeakCallbackInfo<ProxyRecord> &data) {
 	if (r->state != nullptr) r->state->unlink(r);
 	freeNative(r);
 	data.GetIsolate()->AdjustAmountOfExternalAllocatedMemory(-proxyExternalBytes);
+	r->magic = 0;
 	delete r;
 }
 
@@ -82,16 +83,28 @@ void ModuleState::unlink(ProxyRecord *r) {
 	r->prev = r->next = nullptr;
 }
 
+namespace {
+
+// The record in an object's first internal field, or null when the field holds none
+// of this module's records.
+ProxyRecord *fieldRecord(v8::Local<v8::Object> obj) {
+	if (obj->InternalFieldCount() < 1) return nullptr;
+	void *p = obj->GetAlignedPointerFromInternalField(0);
+	if (p == nullptr || (reinterpret_cast<uintptr_t>(p) & (alignof(ProxyRecord) - 1)) != 0) return nullptr;
+	auto *r = static_cast<ProxyRecord *>(p);
+	return r->magic == proxyMagic ? r : nullptr;
+}
+
+} // namespace
+
 ProxyRecord *recordOf(v8::Local<v8::Value> value) {
 	if (value.IsEmpty() || !value->IsObject()) return nullptr;
-	v8::Local<v8::Object> obj = value.As<v8::Object>();
-	if (obj->InternalFieldCount() < 1) return nullptr;
-	return static_cast<ProxyRecord *>(obj->GetAlignedPointerFromInternalField(0));
+	return fieldRecord(value.As<v8::Object>());
 }
 
 void setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
 	bool owned, void (*destroy)(void *)) {
-	auto *r = new ProxyRecord{owned, ptr, type, {}, nullptr, &state, false, nullptr, nullptr};
+	auto *r = new ProxyRecord{proxyMagic, owned, ptr, type, {}, nullptr, &state, false, nullptr, nullptr};
 	if (owned) {
 		if (destroy != nullptr) r->destroy = destroy;
 		else if (type != nullptr && type->clientdata != nullptr) r->destroy = type->clientdata->destroy;
@@ -136,7 +149,7 @@ int convertPtr(v8::Local<v8::Value> value, void **out, TypeInfo *type) {
 	if (!value->IsObject()) return codeTypeError;
 	v8::Local<v8::Object> obj = value.As<v8::Object>();
 	if (obj->InternalFieldCount() < 1) return codeError;
-	auto *r = static_cast<ProxyRecord *>(obj->GetAlignedPointerFromInternalField(0));
+	ProxyRecord *r = fieldRecord(obj);
 	if (r == nullptr) return codeError;
 	if (type == nullptr || type == r->type) {
 		*out = r->ptr;
@@ -172,6 +185,7 @@ void cleanupState(void *arg) {
 		} else {
 			r->handle.ClearWeak();
 			r->handle.Reset();
+			r->magic = 0;
 			delete r;
 		}
 		r = next;

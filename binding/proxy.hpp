@@ -25,7 +25,12 @@ struct Bound {
 	const void *member;
 };
 
+// Marks a record of this module: objects of other native code may also carry an
+// internal field, and must not be taken for proxies.
+constexpr uint64_t proxyMagic = 0x51564b50524f5859ull;
+
 struct ProxyRecord {
+	uint64_t magic;
 	bool owned;
 	void *ptr;
 	TypeInfo *type;

@@ -118,3 +118,12 @@ test('equals and getCPtr compare native addresses', () => {
   throwsText(assert, () => a.equals.call({}, a), "Could not get pointer from 'this' object for equals.");
   throwsText(assert, () => a.getCPtr.call(5), "in method 'getCPtr', argument 1 of type 'void *'");
 });
+
+test('objects of other native code are not taken for proxies', () => {
+  const foreign = require('node:zlib').createGzip()._handle;
+  const map = new m.MapStringStringSwig();
+  throwsText(assert, () => map.size.call(foreign),
+    "in method 'MapStringStringSwig_size', argument 1 of type 'std::map< std::string,std::string > const *'");
+  throwsText(assert, () => map.equals(foreign), "in method 'equals', argument 1 of type 'void *'");
+  throwsText(assert, () => new m.MapStringStringSwig(foreign), 'Illegal arguments for construction of _exports_MapStringStringSwig');
+});
