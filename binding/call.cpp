@@ -322,8 +322,7 @@ void Call::keep(v8::Local<v8::Value> value, const char *slot) {
 }
 
 void Call::construct(void *ptr, TypeId type) {
-	setPrivateData(state, info.This(), ptr, typeOf(type), true);
-	info.GetReturnValue().Set(info.This());
+	if (setPrivateData(state, info.This(), ptr, typeOf(type), true)) info.GetReturnValue().Set(info.This());
 }
 
 void translateCurrentException(Call &c) {

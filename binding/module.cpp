@@ -64,8 +64,7 @@ int indexOf(const char *name) {
 	return -1;
 }
 
-void initialize(v8::Local<v8::Object> exports, v8::Local<v8::Value>, v8::Local<v8::Context> context,
-	void *) {
+void initializeContext(v8::Local<v8::Object> exports, v8::Local<v8::Context> context) {
 	v8::Isolate *isolate = context->GetIsolate();
 	v8::HandleScope scope(isolate);
 	Classes &all = classes();
@@ -111,6 +110,15 @@ void initialize(v8::Local<v8::Object> exports, v8::Local<v8::Value>, v8::Local<v
 	}
 
 	node::AddEnvironmentCleanupHook(isolate, cleanupState, state);
+}
+
+void initialize(v8::Local<v8::Object> exports, v8::Local<v8::Value>, v8::Local<v8::Context> context,
+	void *) {
+	try {
+		initializeContext(exports, context);
+	} catch (const std::exception &e) {
+		throwError(context->GetIsolate(), e.what());
+	}
 }
 
 node::node_module moduleRecord = {

@@ -3,6 +3,8 @@
  * torn down (a worker ending while proxies are alive). */
 #include "proxy.hpp"
 
+#include <new>
+
 #include "errors.hpp"
 
 namespace Quorvex::Binding {
@@ -102,18 +104,34 @@ ProxyRecord *recordOf(v8::Local<v8::Value> value) {
 	return fieldRecord(value.As<v8::Object>());
 }
 
-void setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
+namespace {
+
+void (*ownedDeleter(TypeInfo *type, bool owned, void (*destroy)(void *)))(void *) {
+	if (!owned) return nullptr;
+	if (destroy != nullptr) return destroy;
+	return type != nullptr && type->clientdata != nullptr ? type->clientdata->destroy : nullptr;
+}
+
+} // namespace
+
+bool setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
 	bool owned, void (*destroy)(void *)) {
-	auto *r = new ProxyRecord{proxyMagic, owned, ptr, type, {}, nullptr, &state, false, nullptr, nullptr};
-	if (owned) {
-		if (destroy != nullptr) r->destroy = destroy;
-		else if (type != nullptr && type->clientdata != nullptr) r->destroy = type->clientdata->destroy;
+	auto *r = new (std::nothrow) ProxyRecord{proxyMagic, owned, ptr, type, {}, nullptr, &state, false,
+		nullptr, nullptr};
+	void (*del)(void *) = ownedDeleter(type, owned, destroy);
+	if (r == nullptr) {
+		// Without a record nothing would ever free the object.
+		if (del != nullptr && ptr != nullptr) del(ptr);
+		throwError(state.isolate, "Out of memory creating a proxy");
+		return false;
 	}
+	r->destroy = del;
 	state.isolate->AdjustAmountOfExternalAllocatedMemory(proxyExternalBytes);
 	obj->SetAlignedPointerInInternalField(0, r);
 	r->handle.Reset(state.isolate, obj);
 	r->handle.SetWeak(r, firstPass, v8::WeakCallbackType::kParameter);
 	state.link(r);
+	return true;
 }
 
 v8::MaybeLocal<v8::Value> newPointerObject(ModuleState &state, v8::Local<v8::Context> context,
@@ -130,14 +148,10 @@ v8::MaybeLocal<v8::Value> newPointerObject(ModuleState &state, v8::Local<v8::Con
 	}
 	v8::Local<v8::Object> obj;
 	if (!tmpl->InstanceTemplate()->NewInstance(context).ToLocal(&obj)) {
-		if (owned) {
-			void (*del)(void *) = destroy != nullptr ? destroy
-				: (type != nullptr && type->clientdata != nullptr ? type->clientdata->destroy : nullptr);
-			if (del != nullptr) del(ptr);
-		}
+		if (void (*del)(void *) = ownedDeleter(type, owned, destroy)) del(ptr);
 		return {};
 	}
-	setPrivateData(state, obj, ptr, type, owned, destroy);
+	if (!setPrivateData(state, obj, ptr, type, owned, destroy)) return {};
 	return obj;
 }
 

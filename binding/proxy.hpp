@@ -60,7 +60,9 @@ struct ModuleState {
 // Creates a record for `ptr` and attaches it to the object (internal field 0), with a
 // weak handle; reports 1000 bytes of external memory. `destroy` overrides the class
 // record's deleter for owned objects whose type has no class (the component byte).
-void setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
+// When no record can be made, an owned object is deleted, an Error thrown and false
+// returned.
+bool setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
 	bool owned, void (*destroy)(void *) = nullptr);
 
 // A new proxy for `ptr` of the class of `type` (or "SwigProxy" when it has none);

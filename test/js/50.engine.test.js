@@ -35,6 +35,7 @@ test('an engine from the basic file describes its data', { skip }, () => {
   assert.ok(texts.includes('query.QVX_deviceId'));
   assert.ok(engine.getKeys().equals(keys), 'the key list is the engine\'s own');
   assert.ok(engine.getMetaData().equals(engine.getMetaData()));
+  assert.equal(engine.getMetaData().getCPtr(), engine.getMetaData().getCPtr());
   engine.setDataUpdateUrl('https://example.test/data');
   assert.equal(engine.getDataUpdateUrl(), 'https://example.test/data');
   assert.equal(engine.getAutomaticUpdatesEnabled(), true);
