@@ -89,3 +89,31 @@ test('metadata and key list stay usable after their engine is dropped', { skip }
   assert.equal(meta.getComponents().getSize(), 4);
   assert.ok(keys.size() > 0);
 });
+
+test('relation queries take null, and indexes beyond a collection never read past it', { skip }, () => {
+  const meta = engine().getMetaData();
+  for (const q of ['getValuesForProperty', 'getValuesForProfile', 'getPropertiesForComponent']) {
+    assert.equal(meta[q](null).getSize(), 0, q);
+  }
+  for (const q of ['getComponentForProfile', 'getComponentForProperty', 'getDefaultProfileForComponent',
+    'getDefaultValueForProperty', 'getPropertyForValue']) {
+    assert.equal(meta[q](null), null, q);
+  }
+  const vendor = meta.getProperties().getByKey('HardwareVendor');
+  const collections = [meta.getProperties(), meta.getProfiles(), meta.getValues(), meta.getComponents(),
+    meta.getValuesForProperty(vendor), meta.getValuesForProfile(meta.getProfiles().getByKey(12280)),
+    meta.getPropertiesForComponent(meta.getComponents().getByIndex(0))];
+  for (const c of collections) {
+    for (const i of [c.getSize(), 2147483647]) {
+      try {
+        assert.equal(c.getByIndex(i), null);
+      } catch (e) {
+        assert.match(e.message, /out of range/);
+      }
+    }
+    throwsText(assert, () => c.getByIndex(2147483648), `in method '${
+      ['PropertyMetaDataCollectionSwig', 'ProfileMetaDataCollectionSwig', 'ValueMetaDataCollectionSwig',
+        'ComponentMetaDataCollectionSwig', 'ValueMetaDataCollectionSwig', 'ValueMetaDataCollectionSwig',
+        'PropertyMetaDataCollectionSwig'][collections.indexOf(c)]}_getByIndex', argument 2 of type 'uint32_t'`);
+  }
+});
