@@ -71,13 +71,13 @@ const ClassDef &classOf(const Bound *b) {
 }
 
 void runOverloads(const v8::FunctionCallbackInfo<v8::Value> &info, Bound *b,
-	const std::vector<Overload> &overloads, const std::string &where, int firstArg,
-	const std::string &countText, const std::string &noMatchText) {
+	const std::vector<Overload> &overloads, int firstArg) {
+	const std::string &where = b->where;
 	v8::Isolate *isolate = info.GetIsolate();
 	v8::Local<v8::Context> context = isolate->GetCurrentContext();
 	if (overloads.size() == 1) {
 		if (info.Length() != overloads[0].argc) {
-			throwText(isolate, countText);
+			throwText(isolate, b->countText);
 			return;
 		}
 		PlainSink sink(isolate);
@@ -96,18 +96,14 @@ void runOverloads(const v8::FunctionCallbackInfo<v8::Value> &info, Bound *b,
 		// no further candidate runs.
 		if (sink.thrown()) return;
 	}
-	throwText(isolate, noMatchText);
+	throwText(isolate, b->noMatchText);
 }
 
 void methodCallback(const v8::FunctionCallbackInfo<v8::Value> &info) {
 	auto *b = static_cast<Bound *>(info.Data().As<v8::External>()->Value());
-	const ClassDef &cls = classOf(b);
 	const auto &m = *static_cast<const MethodDef *>(b->member);
 	try {
-		std::string where = std::string(cls.name) + "_" + m.name;
-		runOverloads(info, b, m.overloads, where, 2,
-			"Illegal number of arguments for _wrap_" + where + ".",
-			std::string("Illegal arguments for function ") + m.name + ".");
+		runOverloads(info, b, m.overloads, 2);
 	} catch (const std::exception &e) {
 		throwError(info.GetIsolate(), e.what());
 	} catch (...) {
@@ -119,16 +115,13 @@ void constructorCallback(const v8::FunctionCallbackInfo<v8::Value> &info) {
 	auto *b = static_cast<Bound *>(info.Data().As<v8::External>()->Value());
 	const ClassDef &cls = classOf(b);
 	try {
-		std::string where = std::string("new_") + cls.name;
 		if (!info.IsConstructCall() || info.This()->InternalFieldCount() < 1) {
-			throwText(info.GetIsolate(), "Illegal call of constructor _wrap_" + where + ".");
+			throwText(info.GetIsolate(), "Illegal call of constructor _wrap_" + b->where + ".");
 			return;
 		}
 		// Until a native object is attached the field reads as "no record".
 		info.This()->SetAlignedPointerInInternalField(0, nullptr);
-		runOverloads(info, b, cls.ctor, where, 1,
-			"Illegal number of arguments for _wrap_" + where + ".",
-			std::string("Illegal arguments for construction of _exports_") + cls.name);
+		runOverloads(info, b, cls.ctor, 1);
 	} catch (const std::exception &e) {
 		throwError(info.GetIsolate(), e.what());
 	} catch (...) {
@@ -149,8 +142,19 @@ void refuseCallback(const v8::FunctionCallbackInfo<v8::Value> &info) {
 	}
 }
 
-v8::Local<v8::External> bind(ModuleState &state, const ClassDef &cls, const void *member) {
-	state.bindings.push_back(Bound{&state, &cls, member});
+v8::Local<v8::External> bindMethod(ModuleState &state, const ClassDef &cls, const MethodDef &m) {
+	std::string where = std::string(cls.name) + "_" + m.name;
+	std::string count = "Illegal number of arguments for _wrap_" + where + ".";
+	std::string noMatch = std::string("Illegal arguments for function ") + m.name + ".";
+	state.bindings.push_back(Bound{&state, &cls, &m, std::move(where), std::move(count), std::move(noMatch)});
+	return v8::External::New(state.isolate, &state.bindings.back());
+}
+
+v8::Local<v8::External> bindConstructor(ModuleState &state, const ClassDef &cls) {
+	std::string where = std::string("new_") + cls.name;
+	std::string count = "Illegal number of arguments for _wrap_" + where + ".";
+	std::string noMatch = std::string("Illegal arguments for construction of _exports_") + cls.name;
+	state.bindings.push_back(Bound{&state, &cls, nullptr, std::move(where), std::move(count), std::move(noMatch)});
 	return v8::External::New(state.isolate, &state.bindings.back());
 }
 
@@ -351,14 +355,14 @@ void addMethods(ModuleState &state, const ClassDef &cls, v8::Local<v8::FunctionT
 	v8::Local<v8::ObjectTemplate> proto = tmpl->PrototypeTemplate();
 	for (const MethodDef &m : cls.methods) {
 		proto->Set(isolate, m.name,
-			v8::FunctionTemplate::New(isolate, methodCallback, bind(state, cls, &m)));
+			v8::FunctionTemplate::New(isolate, methodCallback, bindMethod(state, cls, m)));
 	}
 }
 
 v8::Local<v8::FunctionTemplate> createConstructorTemplate(ModuleState &state, const ClassDef &cls) {
 	v8::Local<v8::FunctionTemplate> tmpl = createClassTemplate(state, cls.name);
 	tmpl->SetCallHandler(cls.constructible ? constructorCallback : refuseCallback,
-		bind(state, cls, nullptr));
+		bindConstructor(state, cls));
 	return tmpl;
 }
 

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <v8.h>
@@ -18,11 +19,15 @@ namespace Quorvex::Binding {
 
 struct ModuleState;
 
-// What a callback of this context needs: the state and the definition it serves.
+// What a callback of this context needs: the state, the definition it serves and its
+// message texts, made once.
 struct Bound {
 	ModuleState *state;
 	const void *cls;
 	const void *member;
+	std::string where;       // "Class_method" or "new_Class"
+	std::string countText;   // the wrong-count message
+	std::string noMatchText; // the message when no overload accepts the arguments
 };
 
 // Marks a record of this module: objects of other native code may also carry an
