@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 'use strict';
 // Resident memory of an engine on the default data file with a preset, beyond the bare
-// process: measures the resident set after loading the module, then again after
-// constructing the engine and detecting the benchmark User-Agents.
-//   node bench/memory.js [--preset LowMemory] [--data file]
+// process: the resident set after loading the module, after constructing the engine and
+// a hundred detections, and after the 10,000 benchmark User-Agents (where the JavaScript
+// heap of their results objects also counts).
+//   node --expose-gc bench/memory.js [--preset LowMemory] [--data file]
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -28,11 +29,15 @@ function main() {
   global.gc && global.gc();
   const bare = rss();
   const { engine } = openEngine(file, { preset });
+  for (const ua of uas.slice(0, 100)) engine.process(ua).getValueAsString('DeviceType');
+  global.gc && global.gc();
+  const loaded = rss();
   for (const ua of uas) engine.process(ua).getValueAsString('DeviceType');
   global.gc && global.gc();
   const after = rss();
   const mib = (b) => (b / 1048576).toFixed(1);
-  process.stdout.write(`${preset}: resident ${mib(after)} MiB, bare process ${mib(bare)} MiB, engine ${mib(after - bare)} MiB beyond it (data file ${mib(fs.statSync(file).size)} MiB)\n`);
+  process.stdout.write(`${preset}: engine ${mib(loaded - bare)} MiB beyond the bare process (${mib(bare)} MiB) after its first 100 detections; `
+    + `${mib(after - bare)} MiB after ${uas.length} more, the JavaScript heap included (data file ${mib(fs.statSync(file).size)} MiB)\n`);
 }
 
 main();
