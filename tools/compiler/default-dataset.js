@@ -15,6 +15,8 @@ const HINT_PLATFORMS = new Set(['Windows', 'Mac OS', 'macOS', 'Android', 'Linux'
 // accuracy; browser versions sit at positions that vary more and keep wider ranges.
 const FAST = { slack: 2, spreadCost: 0.1 };
 const CAREFUL = { slack: 4, spreadCost: 0.01 };
+// Client-hint texts are short and browsers order their brands differently: wide ranges.
+const HINTS = { slack: 32 };
 
 const BROWSERS_THRICE = (e) => (e.kind === 'browser' ? 3 : 1);
 
@@ -50,7 +52,7 @@ const dataset = {
       name: 'Platform', id: 2, key: ['PlatformName', 'PlatformVersion'], primary: 'PlatformName', extra: ['PlatformVendor'], tree: FAST,
       unknown: { PlatformName: UNKNOWN, PlatformVersion: UNKNOWN, PlatformVendor: UNKNOWN },
       headers: [
-        { name: ['sec-ch-ua-platform', 'sec-ch-ua-platform-version'], learn: 'tree', fallback: false },
+        { name: ['sec-ch-ua-platform', 'sec-ch-ua-platform-version'], learn: 'tree', fallback: false, tree: HINTS },
         { name: 'User-Agent', learn: 'tree', fallback: true },
       ],
     },
@@ -58,7 +60,7 @@ const dataset = {
       name: 'Browser', id: 3, key: ['BrowserName', 'BrowserVersion'], primary: 'BrowserName', extra: ['BrowserVendor'], tree: CAREFUL,
       unknown: { BrowserName: UNKNOWN, BrowserVersion: UNKNOWN, BrowserVendor: UNKNOWN },
       headers: [
-        { name: 'sec-ch-ua-full-version-list', learn: 'tree', fallback: false },
+        { name: 'sec-ch-ua-full-version-list', learn: 'tree', fallback: false, tree: HINTS },
         { name: 'User-Agent', learn: 'tree', fallback: true },
       ],
     },

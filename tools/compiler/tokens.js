@@ -29,6 +29,11 @@ function candidateTokens(text, { maxLength = 40, ngrams = [3, 4] } = {}) {
       if (e === n || ENDS_BEFORE.has(text[e])) {
         const t = text.slice(s, e);
         if (!out.has(t)) out.set(t, WORD + 2 * s);
+        // A version keeps the character that ends it, so "OS 18_1 " is not also "OS 18_1_1".
+        if (e < n && t.charCodeAt(t.length - 1) >= 48 && t.charCodeAt(t.length - 1) <= 57 && ' ;)'.includes(text[e])) {
+          const closed = text.slice(s, e + 1);
+          if (!out.has(closed)) out.set(closed, WORD + 2 * s);
+        }
       }
     }
   }
