@@ -84,14 +84,18 @@ int32_t scanRange(const char *text, int32_t n, uint32_t window, int32_t first, i
 }
 
 /* Index of the record holding the code, or -1. Every index is checked against the
- * record count, so a malformed table cannot lead outside the node. */
+ * record count, so a malformed table cannot lead outside the node; a count below 1
+ * (the node's size counts no records then) finds nothing. */
 int32_t findCodeInNode(const quorvexHashNode *node, uint32_t code) {
 	const quorvexHashNodeHash *hashes = quorvexHashNodeHashes(node);
 	const int32_t hashCount = node->hashCount;
 	const int32_t tableSize = node->tableSize;
+	if (hashCount <= 0) {
+		return -1;
+	}
 	if (tableSize > 0) {
 		uint32_t slot = code % (uint32_t)tableSize;
-		if (hashCount <= 0 || slot >= (uint32_t)hashCount) {
+		if (slot >= (uint32_t)hashCount) {
 			return -1;
 		}
 		uint32_t slotCode = hashes[slot].code;

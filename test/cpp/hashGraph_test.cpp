@@ -275,4 +275,34 @@ TEST_F(HashGraph, MalformedGraphsEndWithAStatus) {
 	EXPECT_EQ(profileOffset(1300), state_.profileOffset);
 }
 
+// A node whose record count is negative holds no records: it matches nothing, by
+// table or by binary search, and the walk goes on along its no-match branch.
+TEST_F(HashGraph, NegativeHashCountsHoldNoRecords) {
+	graph_.usePerformanceGraph = true;
+	quorvexCollectionItem item;
+	quorvexCollectionItemInit(&item);
+	quorvexCollectionKey key = { (uint32_t)ROLL, &quorvexHashKeyTypeRootNodes };
+	auto *roots = (const quorvexHashRootNodes *)collections_[HASH_COLLECTION_ROOT_NODES]->get(
+		collections_[HASH_COLLECTION_ROOT_NODES], &key, &item, nullptr);
+	ASSERT_NE(nullptr, roots);
+	std::vector<uint8_t *> nodes;
+	for (int32_t root : { roots->performanceRoot, roots->predictiveRoot }) {
+		if (root > 0) nodes.push_back(image_.data() + header_.nodes.start + root);
+	}
+	quorvexCollectionRelease(&item);
+	ASSERT_FALSE(nodes.empty());
+	for (int32_t count : { INT32_MIN, -1 }) {
+		for (int32_t table : { 0, 3 }) {
+			for (uint8_t *node : nodes) {
+				memcpy(node + 10, &count, sizeof(count));
+				memcpy(node + 14, &table, sizeof(table));
+			}
+			QUORVEX_EXCEPTION_CREATE;
+			EXPECT_FALSE(walk(ROLL, "abcd", exception)) << count << " " << table;
+			EXPECT_TRUE(QUORVEX_EXCEPTION_OKAY(exception)) << count << " " << table;
+			EXPECT_EQ(0, result_.matchedNodes);
+		}
+	}
+}
+
 } // namespace
