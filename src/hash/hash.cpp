@@ -585,8 +585,9 @@ quorvexStatusCode createFileCollections(quorvexDataSetHash *dataSet, FILE *file)
 	if (fread(&dataSet->header, QUORVEX_HASH_HEADER_SIZE, 1, file) != 1) {
 		return STATUS_BAD_DATA_FORMAT;
 	}
-	if (dataSet->header.formatMajor != 4 || dataSet->header.formatMinor != 1) {
-		return STATUS_UNSUPPORTED_DATA_VERSION;
+	quorvexStatusCode status = quorvexHashHeaderCheck(&dataSet->header);
+	if (status != STATUS_SUCCESS) {
+		return status;
 	}
 	quorvexCollection **slots[QUORVEX_HASH_COLLECTION_COUNT];
 	collectionSlots(dataSet, slots);

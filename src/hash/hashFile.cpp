@@ -39,6 +39,28 @@ bool quorvexHashCollectionIsVariable(quorvexHashCollectionPosition position) {
 		position == HASH_COLLECTION_PROFILES || position == HASH_COLLECTION_NODES;
 }
 
+quorvexStatusCode quorvexHashHeaderCheck(const quorvexDataSetHashHeader *header) {
+	if (header->formatMajor != 4 || header->formatMinor != 1) {
+		return STATUS_UNSUPPORTED_DATA_VERSION;
+	}
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		quorvexHashCollectionPosition position = (quorvexHashCollectionPosition)i;
+		const quorvexCollectionHeader *collection = quorvexHashHeaderCollection(header, position);
+		/* Records of any other size would be read overlapping or past each other. */
+		if (!quorvexHashCollectionIsVariable(position) &&
+			(uint64_t)collection->count * fixedRecordSize(position) != collection->length) {
+			return STATUS_BAD_DATA_FORMAT;
+		}
+	}
+	/* A count of variable-size records that could not fit in the collection's bytes
+	 * is a damaged header, not a request for a huge list. */
+	if (header->components.count > header->components.length / 11u ||
+		header->profiles.count > header->profiles.length / 9u) {
+		return STATUS_BAD_DATA_FORMAT;
+	}
+	return STATUS_SUCCESS;
+}
+
 void quorvexHashImageFreeCollections(quorvexCollection **collections) {
 	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
 		if (collections[i] != NULL) {
@@ -63,31 +85,21 @@ quorvexStatusCode quorvexHashImageOpen(
 	if (!quorvexMemoryRead(&reader, header, QUORVEX_HASH_HEADER_SIZE)) {
 		return STATUS_BAD_DATA_FORMAT;
 	}
-	if (header->formatMajor != 4 || header->formatMinor != 1) {
-		return STATUS_UNSUPPORTED_DATA_VERSION;
+	quorvexStatusCode status = quorvexHashHeaderCheck(header);
+	if (status != STATUS_SUCCESS) {
+		return status;
 	}
 	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
 		quorvexHashCollectionPosition position = (quorvexHashCollectionPosition)i;
 		quorvexCollectionHeader collectionHeader = *quorvexHashHeaderCollection(header, position);
 		if (quorvexHashCollectionIsVariable(position)) {
 			collectionHeader.count = 0;
-		} else if ((uint64_t)collectionHeader.count * fixedRecordSize(position) != collectionHeader.length) {
-			/* Records of any other size would be read overlapping or past each other. */
-			quorvexHashImageFreeCollections(collections);
-			return STATUS_BAD_DATA_FORMAT;
 		}
 		collections[i] = quorvexCollectionCreateFromMemory(&reader, collectionHeader);
 		if (collections[i] == NULL) {
 			quorvexHashImageFreeCollections(collections);
 			return STATUS_BAD_DATA_FORMAT;
 		}
-	}
-	/* A count of variable-size records that could not fit in the collection's bytes
-	 * is a damaged header, not a request for a huge list. */
-	if (header->components.count > header->components.length / 11u ||
-		header->profiles.count > header->profiles.length / 9u) {
-		quorvexHashImageFreeCollections(collections);
-		return STATUS_BAD_DATA_FORMAT;
 	}
 	collections[HASH_COLLECTION_COMPONENTS]->count = header->components.count;
 	collections[HASH_COLLECTION_PROFILES]->count = header->profiles.count;

@@ -91,14 +91,18 @@ const quorvexCollectionHeader *quorvexHashHeaderCollection(
 /* True for a variable-size collection, whose records are found by byte offset. */
 bool quorvexHashCollectionIsVariable(quorvexHashCollectionPosition position);
 
+/* Checks a header read from a data file before any collection is made from it:
+ * STATUS_UNSUPPORTED_DATA_VERSION for a version other than 4.1, STATUS_BAD_DATA_FORMAT
+ * for a fixed-size collection whose length is not its count times its record size or
+ * a record count that cannot fit its collection, otherwise STATUS_SUCCESS. */
+quorvexStatusCode quorvexHashHeaderCheck(const quorvexDataSetHashHeader *header);
+
 /* Checks the image's header and creates the nine collections over the image in file
  * order into collections[0..8]. Returns STATUS_SUCCESS, or the failure with every
  * created collection freed and every pointer null: STATUS_NULL_POINTER for a null
  * image, STATUS_BAD_DATA_FORMAT for a short header or a collection that cannot be
- * created, a fixed-size collection whose length is not its count times its
- * record size, or a record count that cannot fit its collection,
- * STATUS_UNSUPPORTED_DATA_VERSION for a version other than 4.1, and
- * STATUS_MEMORY_TOO_SMALL when bytes remain after the last collection. */
+ * created, the failures of quorvexHashHeaderCheck, and STATUS_MEMORY_TOO_SMALL when
+ * bytes remain after the last collection. */
 quorvexStatusCode quorvexHashImageOpen(
 	uint8_t *image,
 	uint32_t length,

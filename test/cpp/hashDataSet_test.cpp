@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "hashTestSupport.h"
+#include "testTempDir.h"
 
 namespace {
 
@@ -161,6 +162,33 @@ TEST(HashDataSet, Failures) {
 	EXPECT_EQ(STATUS_MEMORY_TOO_SMALL,
 		quorvexHashInitFromMemory(&dataSet, nullptr, nullptr, image.data(), image.size(), exception));
 	free(dataSetBlock);
+}
+
+// A damaged header is refused alike whether the collections come from a memory
+// image or are read from the file: counts that cannot fit their collection and
+// fixed-size collections whose length is not count times record size.
+TEST(HashDataSet, DamagedHeaderRefusedByEveryPreset) {
+	const std::vector<uint8_t> valid = readFixture("basic");
+	struct Damage { const char *what; size_t at; int32_t value; } damages[] = {
+		{ "components count", 94, -1 }, { "profiles count", 142, -1 },
+		{ "maps count", 106, -1 }, { "properties count", 118, 1 }, { "values count", 130, -1 },
+		{ "root nodes count", 154, 1 }, { "profile offsets count", 178, -1 } };
+	TestTempDir dir;
+	for (const Damage &d : damages) {
+		std::vector<uint8_t> bytes = valid;
+		for (int i = 0; i < 4; i++) bytes[d.at + i] = (uint8_t)((uint32_t)d.value >> (8 * i));
+		std::string file = dir.write("damaged.hash", std::string(bytes.begin(), bytes.end()));
+		for (quorvexConfigHashPreset preset : { HASH_CONFIG_MAX_PERFORMANCE, HASH_CONFIG_HIGH_PERFORMANCE,
+				HASH_CONFIG_LOW_MEMORY, HASH_CONFIG_BALANCED }) {
+			quorvexPropertiesRequired required = { nullptr, 0, nullptr, nullptr };
+			quorvexResourceManager manager = {};
+			QUORVEX_EXCEPTION_CREATE;
+			quorvexStatusCode status = quorvexHashInitManagerFromFile(
+				&manager, quorvexConfigHashGetPreset(preset), &required, file.c_str(), exception);
+			EXPECT_EQ(STATUS_BAD_DATA_FORMAT, status) << d.what << ", preset " << preset;
+			if (status == STATUS_SUCCESS) quorvexResourceManagerFree(&manager);
+		}
+	}
 }
 
 TEST(HashDataSet, ReloadKeepsEarlierResultsReadable) {
