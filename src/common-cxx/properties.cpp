@@ -108,9 +108,11 @@ void addEntry(quorvexPropertiesAvailable *list, uint32_t propertyIndex) {
 	}
 }
 
+/* The entry's name text, "" when its record holds no terminated text, or null when
+ * the entry holds no record. */
 const char *entryName(const quorvexPropertyAvailable *entry) {
 	const quorvexString *name = (const quorvexString *)entry->name.data.ptr;
-	return name != NULL ? &name->value : NULL;
+	return name != NULL ? quorvexStringText(name) : NULL;
 }
 
 int compareNames(const char *a, const char *b) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fixture.h"
 #include "hashTestSupport.h"
 #include "testTempDir.h"
 
@@ -188,6 +189,42 @@ TEST(HashDataSet, DamagedHeaderRefusedByEveryPreset) {
 			EXPECT_EQ(STATUS_BAD_DATA_FORMAT, status) << d.what << ", preset " << preset;
 			if (status == STATUS_SUCCESS) quorvexResourceManagerFree(&manager);
 		}
+	}
+}
+
+// A property name whose record lacks its terminating zero reads as empty text: the
+// list of available properties never reads past the record, whichever way the
+// strings are held.
+TEST(HashDataSet, PropertyNameWithoutTerminatorIsNotReadPast) {
+	fixture::Image image("basic");
+	ASSERT_EQ(STATUS_SUCCESS, image.status);
+	quorvexCollectionItem item;
+	quorvexCollectionItemInit(&item);
+	const quorvexProperty *property = quorvexPropertyGet(image[HASH_COLLECTION_PROPERTIES], 0, &item, nullptr);
+	ASSERT_NE(nullptr, property);
+	uint32_t nameOffset = (uint32_t)property->nameOffset;
+	quorvexCollectionRelease(&item);
+	const quorvexString *name = quorvexStringGet(image[HASH_COLLECTION_STRINGS], nameOffset, &item, nullptr);
+	ASSERT_NE(nullptr, name);
+	std::string damagedName = quorvexStringText(name);
+	size_t terminator = image.header.strings.start + nameOffset + 2 + (size_t)name->size - 1;
+	quorvexCollectionRelease(&item);
+	std::vector<uint8_t> bytes = image.bytes;
+	ASSERT_EQ(0, bytes[terminator]);
+	bytes[terminator] = 'x';
+	TestTempDir dir;
+	std::string file = dir.write("damaged.hash", std::string(bytes.begin(), bytes.end()));
+	for (quorvexConfigHashPreset preset : { HASH_CONFIG_MAX_PERFORMANCE, HASH_CONFIG_LOW_MEMORY, HASH_CONFIG_BALANCED }) {
+		quorvexPropertiesRequired required = { nullptr, 0, nullptr, nullptr };
+		quorvexResourceManager manager = {};
+		QUORVEX_EXCEPTION_CREATE;
+		ASSERT_EQ(STATUS_SUCCESS, quorvexHashInitManagerFromFile(
+			&manager, quorvexConfigHashGetPreset(preset), &required, file.c_str(), exception)) << preset;
+		quorvexDataSetHash *dataSet = quorvexDataSetHashGet(&manager);
+		EXPECT_EQ(-1, quorvexPropertiesGetRequiredPropertyIndexFromName(dataSet->b.available, damagedName.c_str()));
+		EXPECT_GE(quorvexPropertiesGetRequiredPropertyIndexFromName(dataSet->b.available, "DeviceType"), 0);
+		quorvexDataSetHashRelease(dataSet);
+		quorvexResourceManagerFree(&manager);
 	}
 }
 
