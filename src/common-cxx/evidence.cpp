@@ -155,10 +155,8 @@ static bool isHeaderPair(
 	if (pair->header == header) {
 		return true;
 	}
-	return pair->field != NULL &&
-		header->name != NULL &&
-		pair->fieldLength == header->nameLength &&
-		quorvexStringCompareLength(pair->field, header->name, header->nameLength) == 0;
+	return header->name != NULL &&
+		quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, header->name, header->nameLength);
 }
 
 quorvexEvidenceKeyValuePair *quorvexEvidenceFindHeaderPair(
@@ -264,6 +262,10 @@ bool quorvexEvidenceIterateForHeaders(
 		}
 	}
 	return false;
+}
+
+bool quorvexStringEqualsIgnoringCase(const char *a, size_t aLength, const char *b, size_t bLength) {
+	return a != NULL && aLength == bLength && quorvexStringCompareLength(a, b, aLength) == 0;
 }
 
 int quorvexStringCompareLength(const char *a, const char *b, size_t n) {

@@ -114,4 +114,8 @@ bool quorvexEvidenceIterateForHeaders(
  * compare lengths first. */
 int quorvexStringCompareLength(const char *a, const char *b, size_t n);
 
+/* True when the texts have the same length and the same characters without regard
+ * to case. A null first text equals nothing. */
+bool quorvexStringEqualsIgnoringCase(const char *a, size_t aLength, const char *b, size_t bLength);
+
 #endif

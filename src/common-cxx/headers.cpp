@@ -147,17 +147,17 @@ static bool setHeader(
 	return true;
 }
 
-/* Names hold no NUL within their length, so equal lengths and equal lower-cased
+/* Position of the header named by the length characters without regard to case, or
+ * -1. Names hold no NUL within their length, so equal lengths and equal lower-cased
  * characters make the whole terminated names equal. */
-static bool isPresent(const quorvexHeaders *headers, const char *name, size_t length) {
+static int findHeader(const quorvexHeaders *headers, const char *name, size_t length) {
 	for (uint32_t i = 0; i < headers->count; i++) {
 		const quorvexHeader *header = &headers->items[i];
-		if (header->nameLength == length &&
-			quorvexStringCompareLength(header->name, name, length) == 0) {
-			return true;
+		if (quorvexStringEqualsIgnoringCase(header->name, header->nameLength, name, length)) {
+			return (int)i;
 		}
 	}
-	return false;
+	return -1;
 }
 
 static uint64_t estimateCapacity(void *state, quorvexHeadersGetMethod get) {
@@ -193,7 +193,7 @@ static void addUniqueHeaders(
 		 * the second time; then the extra names are left out. */
 		if (name != NULL &&
 			hasNonSeparator(name, length) &&
-			isPresent(headers, name, length) == false &&
+			findHeader(headers, name, length) < 0 &&
 			headers->count < headers->capacity) {
 			quorvexHeader *header = &headers->items[headers->count];
 			if (setHeader(header, name, length, headers->capacity, exception)) {
@@ -212,12 +212,9 @@ static quorvexHeader *getSegmentHeader(
 	const char *segment,
 	size_t length,
 	quorvexException *exception) {
-	for (uint32_t i = 0; i < headers->count; i++) {
-		quorvexHeader *header = &headers->items[i];
-		if (header->nameLength == length &&
-			quorvexStringCompareLength(header->name, segment, length) == 0) {
-			return header;
-		}
+	int found = findHeader(headers, segment, length);
+	if (found >= 0) {
+		return &headers->items[found];
 	}
 	if (headers->count >= headers->capacity) {
 		return NULL;
@@ -382,14 +379,7 @@ int quorvexHeaderGetIndex(
 		name += upperPrefixLength;
 		length -= upperPrefixLength;
 	}
-	for (uint32_t i = 0; i < headers->count; i++) {
-		const quorvexHeader *header = &headers->items[i];
-		if (header->nameLength == length &&
-			quorvexStringCompareLength(header->name, name, length) == 0) {
-			return (int)i;
-		}
-	}
-	return -1;
+	return findHeader(headers, name, length);
 }
 
 quorvexHeader *quorvexHeadersGetHeaderFromUniqueId(

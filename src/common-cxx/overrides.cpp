@@ -26,14 +26,6 @@ static void skipPrefix(const char **field, size_t *length) {
 	}
 }
 
-static bool equalsIgnoringCase(
-	const char *a,
-	size_t aLength,
-	const char *b,
-	size_t bLength) {
-	return aLength == bLength && quorvexStringCompareLength(a, b, aLength) == 0;
-}
-
 quorvexOverridePropertyArray *quorvexOverridePropertiesCreate(
 	quorvexPropertiesAvailable *available,
 	void *state,
@@ -170,7 +162,7 @@ static int32_t getOverrideIndex(
 		const quorvexOverrideProperty *property = &properties->items[i];
 		const char *name = quorvexStringText(
 			(const quorvexString *)property->available->name.data.ptr);
-		if (equalsIgnoringCase(field, length, name, strlen(name))) {
+		if (quorvexStringEqualsIgnoringCase(field, length, name, strlen(name))) {
 			return property->requiredPropertyIndex;
 		}
 	}
@@ -235,7 +227,7 @@ bool quorvexOverrideProfileIds(
 	const char *field = pair->field;
 	size_t fieldLength = pair->fieldLength;
 	skipPrefix(&field, &fieldLength);
-	if (!equalsIgnoringCase(field, fieldLength, profileIdsField, sizeof(profileIdsField) - 1)) {
+	if (!quorvexStringEqualsIgnoringCase(field, fieldLength, profileIdsField, sizeof(profileIdsField) - 1)) {
 		return true;
 	}
 	const char *value = pair->parsedValue != NULL ? pair->parsedValue : pair->value;

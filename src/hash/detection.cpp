@@ -19,10 +19,6 @@ const char GHEV_FIELD[] = "QVX_gethighentropyvalues";
 const char SUA_FIELD[] = "QVX_structureduseragent";
 constexpr uint8_t VALUE_TYPE_JAVASCRIPT = 4;
 
-bool equalsIgnoringCase(const char *a, size_t aLength, const char *b, size_t bLength) {
-	return a != NULL && aLength == bLength && quorvexStringCompareLength(a, b, aLength) == 0;
-}
-
 const quorvexComponent *componentAt(const quorvexDataSetHash *dataSet, uint32_t index) {
 	return (const quorvexComponent *)dataSet->componentsList.items[index].data.ptr;
 }
@@ -216,7 +212,7 @@ bool applyDeviceIdPair(void *s, quorvexEvidenceKeyValuePair *pair) {
 	detectState *state = (detectState *)s;
 	size_t length;
 	const char *value = pairValue(pair, &length);
-	if (!equalsIgnoringCase(pair->field, pair->fieldLength, DEVICE_ID_FIELD, sizeof(DEVICE_ID_FIELD) - 1) ||
+	if (!quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, DEVICE_ID_FIELD, sizeof(DEVICE_ID_FIELD) - 1) ||
 		value == NULL || length == 0) {
 		return true;
 	}
@@ -260,7 +256,7 @@ typedef struct {
 
 bool findField(void *s, quorvexEvidenceKeyValuePair *pair) {
 	findFieldState *state = (findFieldState *)s;
-	if (equalsIgnoringCase(pair->field, pair->fieldLength, state->field, state->length)) {
+	if (quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, state->field, state->length)) {
 		state->found = pair;
 		return false;
 	}
@@ -316,7 +312,7 @@ bool collectTransformedHeader(void *s, quorvexKeyValuePair header) {
 	}
 	for (uint32_t i = 0; i < collected->count; i++) {
 		quorvexKeyValuePair *held = &collected->headers[i];
-		if (equalsIgnoringCase(held->key, held->keyLength, header.key, header.keyLength)) {
+		if (quorvexStringEqualsIgnoringCase(held->key, held->keyLength, header.key, header.keyLength)) {
 			held->value = header.value;
 			held->valueLength = header.valueLength;
 			return true;
@@ -335,8 +331,8 @@ bool collectTransformedHeader(void *s, quorvexKeyValuePair header) {
  * returns false to end the step. */
 bool transformPseudoEvidence(void *s, quorvexEvidenceKeyValuePair *pair) {
 	detectState *state = (detectState *)s;
-	bool ghev = equalsIgnoringCase(pair->field, pair->fieldLength, GHEV_FIELD, sizeof(GHEV_FIELD) - 1);
-	bool sua = !ghev && equalsIgnoringCase(pair->field, pair->fieldLength, SUA_FIELD, sizeof(SUA_FIELD) - 1);
+	bool ghev = quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, GHEV_FIELD, sizeof(GHEV_FIELD) - 1);
+	bool sua = !ghev && quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, SUA_FIELD, sizeof(SUA_FIELD) - 1);
 	if (!ghev && !sua) {
 		return true;
 	}
@@ -377,7 +373,7 @@ bool resolvePairHeader(void *s, quorvexEvidenceKeyValuePair *pair) {
 	if (pair->field == NULL || dataSet->b.uniqueHeaders == NULL) {
 		return true;
 	}
-	if (userAgent != NULL && equalsIgnoringCase(pair->field, pair->fieldLength, userAgent->name, userAgent->nameLength)) {
+	if (userAgent != NULL && quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, userAgent->name, userAgent->nameLength)) {
 		pair->header = userAgent;
 	} else if (pair->header == NULL) {
 		int index = quorvexHeaderGetIndex(dataSet->b.uniqueHeaders, pair->field, pair->fieldLength);
@@ -475,7 +471,7 @@ bool isSingleUserAgent(const quorvexDataSetHash *dataSet, quorvexEvidenceKeyValu
 		return false;
 	}
 	const quorvexEvidenceKeyValuePair *pair = evidence->count == 1 ? &evidence->items[0] : &evidence->next->items[0];
-	return equalsIgnoringCase(pair->field, pair->fieldLength, userAgent->name, userAgent->nameLength);
+	return quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, userAgent->name, userAgent->nameLength);
 }
 
 quorvexEvidenceKeyValuePair *firstPair(quorvexEvidenceKeyValuePairArray *evidence) {

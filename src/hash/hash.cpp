@@ -175,13 +175,9 @@ const quorvexString *getPropertyName(void *state, uint32_t propertyIndex, quorve
 	return getPropertyNameString(dataSet, propertyIndex, item, NULL);
 }
 
-/* Text and length of a string record held by an item. */
+/* Length of the text of a string record held by an item (0 when it has none). */
 size_t stringLength(const quorvexString *string) {
 	return strlen(quorvexStringText(string));
-}
-
-bool equalsIgnoringCase(const char *a, size_t aLength, const char *b, size_t bLength) {
-	return aLength == bLength && quorvexStringCompareLength(a, b, aLength) == 0;
 }
 
 /* Index of the first property of the collection named exactly name, or -1. */
@@ -193,7 +189,7 @@ int32_t findPropertyByName(const quorvexDataSetHash *dataSet, const char *name, 
 		if (s == NULL) {
 			return -1;
 		}
-		bool found = equalsIgnoringCase(quorvexStringText(s), stringLength(s), name, length);
+		bool found = quorvexStringEqualsIgnoringCase(quorvexStringText(s), stringLength(s), name, length);
 		quorvexCollectionRelease(&item);
 		if (found) {
 			return (int32_t)i;
@@ -230,7 +226,7 @@ uint32_t getEvidenceProperties(void *state, quorvexPropertyAvailable *entry, quo
 		if (componentName == NULL) {
 			return 0;
 		}
-		bool hardware = equalsIgnoringCase(quorvexStringText(componentName), stringLength(componentName),
+		bool hardware = quorvexStringEqualsIgnoringCase(quorvexStringText(componentName), stringLength(componentName),
 			HARDWARE_COMPONENT, sizeof(HARDWARE_COMPONENT) - 1);
 		quorvexCollectionRelease(&nameItem);
 		if (hardware) {
@@ -427,7 +423,7 @@ void quorvexGhevDeviceDetectionInit(quorvexDataSetHash *dataSet, quorvexExceptio
 	const quorvexHeaders *headers = dataSet->b.uniqueHeaders;
 	bool ok = iterateAcceptCh(dataSet, exception, [&](const char *text, size_t length) {
 		for (uint32_t i = 0; i < list->count; i++) {
-			if (equalsIgnoringCase(list->items[i]->name, list->items[i]->nameLength, text, length)) {
+			if (quorvexStringEqualsIgnoringCase(list->items[i]->name, list->items[i]->nameLength, text, length)) {
 				return;
 			}
 		}
