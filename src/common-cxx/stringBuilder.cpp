@@ -2,6 +2,7 @@
  * stored values. Nothing here allocates: numbers are formatted into small local
  * buffers and copied in through the bounded appends. */
 #include "stringBuilder.h"
+#include "collection.h"
 #include "wkbtot.h"
 
 #include <math.h>
@@ -141,19 +142,13 @@ void quorvexStringBuilderAddDouble(
 	quorvexStringBuilderAddChars(builder, text, (size_t)count + 1);
 }
 
-static int16_t readInt16(const uint8_t *bytes) {
-	int16_t value;
-	memcpy(&value, bytes, sizeof(value));
-	return value;
-}
-
 void quorvexStringBuilderAddIpAddress(
 	quorvexStringBuilder *builder,
 	const void *value,
 	quorvexException *exception) {
 	static const char hex[] = "0123456789abcdef";
 	const uint8_t *bytes = (const uint8_t *)value;
-	int16_t size = readInt16(bytes);
+	int16_t size = quorvexReadInt16(bytes);
 	const uint8_t *address = bytes + sizeof(int16_t);
 	if (size == 4) {
 		for (int i = 0; i < 4; i++) {
@@ -188,7 +183,7 @@ void quorvexStringBuilderAddStringValue(
 	const uint8_t *bytes = (const uint8_t *)value;
 	switch (valueType) {
 	case VALUE_TYPE_STRING: {
-		int16_t size = readInt16(bytes);
+		int16_t size = quorvexReadInt16(bytes);
 		if (size > 1) {
 			quorvexStringBuilderAddChars(
 				builder, (const char *)bytes + sizeof(int16_t), (size_t)size - 1);
@@ -196,9 +191,7 @@ void quorvexStringBuilderAddStringValue(
 		break;
 	}
 	case VALUE_TYPE_INTEGER: {
-		int32_t integer;
-		memcpy(&integer, bytes, sizeof(integer));
-		quorvexStringBuilderAddInteger(builder, integer);
+		quorvexStringBuilderAddInteger(builder, quorvexReadInt32(bytes));
 		break;
 	}
 	case VALUE_TYPE_BYTE:
@@ -212,18 +205,18 @@ void quorvexStringBuilderAddStringValue(
 	}
 	case VALUE_TYPE_ANGLE_90:
 		quorvexStringBuilderAddDouble(
-			builder, readInt16(bytes) * 90.0 / 32767, decimalPlaces);
+			builder, quorvexReadInt16(bytes) * 90.0 / 32767, decimalPlaces);
 		break;
 	case VALUE_TYPE_ANGLE_180:
 		quorvexStringBuilderAddDouble(
-			builder, readInt16(bytes) * 180.0 / 32767, decimalPlaces);
+			builder, quorvexReadInt16(bytes) * 180.0 / 32767, decimalPlaces);
 		break;
 	case VALUE_TYPE_IP_ADDRESS:
 		quorvexStringBuilderAddIpAddress(builder, value, exception);
 		break;
 	case VALUE_TYPE_WKB:
 	case VALUE_TYPE_WKB_REDUCED: {
-		int16_t size = readInt16(bytes);
+		int16_t size = quorvexReadInt16(bytes);
 		quorvexWkbToText(
 			builder,
 			bytes + sizeof(int16_t),
