@@ -7,11 +7,6 @@
 
 namespace {
 
-uint32_t getFinalStringSize(const void *initial, quorvexException *) {
-	int16_t size = quorvexReadInt16(initial);
-	return 2u + (uint32_t)(size > 0 ? size : 0);
-}
-
 uint32_t getFinalProfileSize(const void *initial, quorvexException *) {
 	uint64_t size = 9u + 4u * (uint64_t)quorvexReadUInt32((const uint8_t *)initial + 5);
 	return size > UINT32_MAX ? UINT32_MAX : (uint32_t)size;
@@ -104,13 +99,18 @@ void freeMemoryCollection(quorvexCollection *collection) {
 
 } // namespace
 
-const quorvexCollectionKeyType quorvexCollectionKeyTypeString = { 0, 2, getFinalStringSize };
+const quorvexCollectionKeyType quorvexCollectionKeyTypeString = { 0, 2, quorvexCollectionGetSizedRecordSize };
 const quorvexCollectionKeyType quorvexCollectionKeyTypeInteger = { 1, 4, NULL };
 const quorvexCollectionKeyType quorvexCollectionKeyTypeValue = { QUORVEX_RECORD_VALUE, 14, NULL };
 const quorvexCollectionKeyType quorvexCollectionKeyTypeProfile = { QUORVEX_RECORD_PROFILE, 9, getFinalProfileSize };
 const quorvexCollectionKeyType quorvexCollectionKeyTypeProfileOffset = { QUORVEX_RECORD_PROFILE_OFFSET, 8, NULL };
 const quorvexCollectionKeyType quorvexCollectionKeyTypeComponent = { QUORVEX_RECORD_COMPONENT, 11, getFinalComponentSize };
 const quorvexCollectionKeyType quorvexCollectionKeyTypeProperty = { QUORVEX_RECORD_PROPERTY, 44, NULL };
+
+uint32_t quorvexCollectionGetSizedRecordSize(const void *initial, quorvexException *) {
+	int16_t size = quorvexReadInt16(initial);
+	return 2u + (uint32_t)(size > 0 ? size : 0);
+}
 
 bool quorvexMemoryAdvance(quorvexMemoryReader *reader, uint32_t n) {
 	if (reader->current == NULL || (uint64_t)(reader->end - reader->current) < n) {

@@ -121,6 +121,11 @@ extern const quorvexCollectionKeyType quorvexCollectionKeyTypeProfileOffset;
 extern const quorvexCollectionKeyType quorvexCollectionKeyTypeComponent;
 extern const quorvexCollectionKeyType quorvexCollectionKeyTypeProperty;
 
+/* The size function of records that start with a signed 16-bit count of the bytes
+ * that follow (strings and the other sized stored values): 2 plus that count, or 2
+ * when it is negative. */
+uint32_t quorvexCollectionGetSizedRecordSize(const void *initial, quorvexException *exception);
+
 /* Moves the cursor forward by n bytes; false when that passes the end. */
 bool quorvexMemoryAdvance(quorvexMemoryReader *reader, uint32_t n);
 

@@ -3,21 +3,15 @@
 
 namespace {
 
-/* The size field followed by that many bytes; a negative size holds none. */
-uint32_t getSizedValueSize(const void *initial, quorvexException *) {
-	int16_t size = quorvexReadInt16(initial);
-	return 2u + (uint32_t)(size > 0 ? size : 0);
-}
-
-const quorvexCollectionKeyType keyTypeString = { VALUE_TYPE_STRING, 2, getSizedValueSize };
+const quorvexCollectionKeyType keyTypeString = { VALUE_TYPE_STRING, 2, quorvexCollectionGetSizedRecordSize };
 const quorvexCollectionKeyType keyTypeInteger = { VALUE_TYPE_INTEGER, 4, NULL };
 const quorvexCollectionKeyType keyTypeFloat = { VALUE_TYPE_FLOAT, 4, NULL };
 const quorvexCollectionKeyType keyTypeByte = { VALUE_TYPE_BYTE, 1, NULL };
-const quorvexCollectionKeyType keyTypeIpAddress = { VALUE_TYPE_IP_ADDRESS, 2, getSizedValueSize };
-const quorvexCollectionKeyType keyTypeWkb = { VALUE_TYPE_WKB, 2, getSizedValueSize };
+const quorvexCollectionKeyType keyTypeIpAddress = { VALUE_TYPE_IP_ADDRESS, 2, quorvexCollectionGetSizedRecordSize };
+const quorvexCollectionKeyType keyTypeWkb = { VALUE_TYPE_WKB, 2, quorvexCollectionGetSizedRecordSize };
 const quorvexCollectionKeyType keyTypeAngle90 = { VALUE_TYPE_ANGLE_90, 2, NULL };
 const quorvexCollectionKeyType keyTypeAngle180 = { VALUE_TYPE_ANGLE_180, 2, NULL };
-const quorvexCollectionKeyType keyTypeWkbReduced = { VALUE_TYPE_WKB_REDUCED, 2, getSizedValueSize };
+const quorvexCollectionKeyType keyTypeWkbReduced = { VALUE_TYPE_WKB_REDUCED, 2, quorvexCollectionGetSizedRecordSize };
 const quorvexCollectionKeyType keyTypeUnsupported = {
 	1000, 1, quorvexThrowUnsupportedStoredValueType };
 
