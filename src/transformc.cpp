@@ -757,19 +757,34 @@ quorvexTransformIterateResult quorvexTransformIterateSua(
 	return complete(&builder, iterations);
 }
 
+/* Runs one of the iterating transforms into the array. A header that found the
+ * array full is recorded as STATUS_INSUFFICIENT_CAPACITY in the name of the array
+ * function that called. */
+static quorvexTransformIterateResult iterateIntoArray(
+	quorvexTransformIterateResult (*iterate)(const char *, char *, size_t, quorvexTransformCallback,
+		void *, quorvexException *),
+	const char *input,
+	char *buffer,
+	size_t length,
+	quorvexKeyValuePairArray *headers,
+	quorvexException *exception,
+	const char *function) {
+	ArrayState state = { headers, 0 };
+	quorvexTransformIterateResult result = iterate(input, buffer, length, addToArray, &state, exception);
+	if (result.iterations != state.added) {
+		QUORVEX_EXCEPTION_SET_FN(exception, STATUS_INSUFFICIENT_CAPACITY, function);
+	}
+	return result;
+}
+
 quorvexTransformIterateResult quorvexTransformGhevFromJson(
 	const char *json,
 	char *buffer,
 	size_t length,
 	quorvexKeyValuePairArray *headers,
 	quorvexException *exception) {
-	ArrayState state = { headers, 0 };
-	quorvexTransformIterateResult result = quorvexTransformIterateGhevFromJson(
-		json, buffer, length, addToArray, &state, exception);
-	if (result.iterations != state.added) {
-		QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_CAPACITY);
-	}
-	return result;
+	return iterateIntoArray(quorvexTransformIterateGhevFromJson, json, buffer, length, headers,
+		exception, __func__);
 }
 
 quorvexTransformIterateResult quorvexTransformGhevFromBase64(
@@ -778,13 +793,8 @@ quorvexTransformIterateResult quorvexTransformGhevFromBase64(
 	size_t length,
 	quorvexKeyValuePairArray *headers,
 	quorvexException *exception) {
-	ArrayState state = { headers, 0 };
-	quorvexTransformIterateResult result = quorvexTransformIterateGhevFromBase64(
-		base64, buffer, length, addToArray, &state, exception);
-	if (result.iterations != state.added) {
-		QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_CAPACITY);
-	}
-	return result;
+	return iterateIntoArray(quorvexTransformIterateGhevFromBase64, base64, buffer, length, headers,
+		exception, __func__);
 }
 
 quorvexTransformIterateResult quorvexTransformSua(
@@ -793,11 +803,6 @@ quorvexTransformIterateResult quorvexTransformSua(
 	size_t length,
 	quorvexKeyValuePairArray *headers,
 	quorvexException *exception) {
-	ArrayState state = { headers, 0 };
-	quorvexTransformIterateResult result = quorvexTransformIterateSua(
-		json, buffer, length, addToArray, &state, exception);
-	if (result.iterations != state.added) {
-		QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_CAPACITY);
-	}
-	return result;
+	return iterateIntoArray(quorvexTransformIterateSua, json, buffer, length, headers,
+		exception, __func__);
 }
