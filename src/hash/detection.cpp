@@ -464,16 +464,6 @@ uint32_t evidenceCount(const quorvexEvidenceKeyValuePairArray *evidence) {
 	return count;
 }
 
-/* True when the lone pair of the evidence names the User-Agent header. */
-bool isSingleUserAgent(const quorvexDataSetHash *dataSet, quorvexEvidenceKeyValuePairArray *evidence) {
-	const quorvexHeader *userAgent = userAgentHeader(dataSet);
-	if (userAgent == NULL || evidenceCount(evidence) != 1) {
-		return false;
-	}
-	const quorvexEvidenceKeyValuePair *pair = evidence->count == 1 ? &evidence->items[0] : &evidence->next->items[0];
-	return quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, userAgent->name, userAgent->nameLength);
-}
-
 quorvexEvidenceKeyValuePair *firstPair(quorvexEvidenceKeyValuePairArray *evidence) {
 	for (; evidence != NULL; evidence = evidence->next) {
 		if (evidence->count > 0) {
@@ -481,6 +471,16 @@ quorvexEvidenceKeyValuePair *firstPair(quorvexEvidenceKeyValuePairArray *evidenc
 		}
 	}
 	return NULL;
+}
+
+/* True when the lone pair of the evidence names the User-Agent header. */
+bool isSingleUserAgent(const quorvexDataSetHash *dataSet, quorvexEvidenceKeyValuePairArray *evidence) {
+	const quorvexHeader *userAgent = userAgentHeader(dataSet);
+	if (userAgent == NULL || evidenceCount(evidence) != 1) {
+		return false;
+	}
+	const quorvexEvidenceKeyValuePair *pair = firstPair(evidence);
+	return quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, userAgent->name, userAgent->nameLength);
 }
 
 } // namespace
