@@ -176,20 +176,31 @@ void quorvexCollectionRelease(quorvexCollectionItem *item) {
 	}
 }
 
+bool quorvexCollectionGetCopy(
+	const quorvexCollection *collection,
+	const quorvexCollectionKey *key,
+	void *destination,
+	uint32_t size,
+	quorvexException *exception) {
+	quorvexCollectionItem item;
+	quorvexCollectionItemInit(&item);
+	const void *bytes = collection->get(collection, key, &item, exception);
+	if (bytes == NULL) {
+		return false;
+	}
+	memcpy(destination, bytes, size);
+	quorvexCollectionRelease(&item);
+	return true;
+}
+
 int32_t quorvexCollectionGetInteger32(
 	const quorvexCollection *collection,
 	uint32_t index,
 	quorvexException *exception) {
-	quorvexCollectionItem item;
-	quorvexCollectionItemInit(&item);
 	quorvexCollectionKey key = { index, &quorvexCollectionKeyTypeInteger };
-	const uint8_t *bytes = (const uint8_t *)collection->get(collection, &key, &item, exception);
-	if (bytes == NULL) {
-		return 0;
-	}
-	int32_t value = quorvexReadInt32(bytes);
-	quorvexCollectionRelease(&item);
-	return value;
+	uint8_t bytes[4];
+	return quorvexCollectionGetCopy(collection, &key, bytes, sizeof(bytes), exception) ?
+		quorvexReadInt32(bytes) : 0;
 }
 
 int32_t quorvexCollectionBinarySearch(

@@ -147,6 +147,16 @@ void quorvexCollectionItemInit(quorvexCollectionItem *item);
 /* Releases the item through its collection; an empty item is left alone. */
 void quorvexCollectionRelease(quorvexCollectionItem *item);
 
+/* Copies the first size bytes of the key's record (no more than its key type's
+ * initial bytes) into the destination and releases it at once. False, copying
+ * nothing, when the get fails. */
+bool quorvexCollectionGetCopy(
+	const quorvexCollection *collection,
+	const quorvexCollectionKey *key,
+	void *destination,
+	uint32_t size,
+	quorvexException *exception);
+
 /* Reads the signed 32-bit record at the index; 0 when the get fails. */
 int32_t quorvexCollectionGetInteger32(
 	const quorvexCollection *collection,

@@ -45,14 +45,8 @@ uint32_t quorvexComponentGetDefaultProfileId(
 	const quorvexCollection *profiles,
 	const quorvexComponent *component,
 	quorvexException *exception) {
-	quorvexCollectionItem item;
-	quorvexCollectionItemInit(&item);
 	quorvexCollectionKey key = { (uint32_t)component->defaultProfileOffset, &quorvexCollectionKeyTypeProfile };
-	const quorvexProfile *profile = (const quorvexProfile *)profiles->get(profiles, &key, &item, exception);
-	if (profile == NULL) {
-		return 0;
-	}
-	uint32_t profileId = profile->profileId;
-	quorvexCollectionRelease(&item);
-	return profileId;
+	quorvexProfile profile;
+	return quorvexCollectionGetCopy(profiles, &key, &profile, sizeof(profile), exception) ?
+		profile.profileId : 0;
 }

@@ -45,17 +45,10 @@ static uint32_t readProfileId(
 	const quorvexCollection *profileOffsets,
 	uint32_t index,
 	quorvexException *exception) {
-	quorvexCollectionItem item;
-	quorvexCollectionItemInit(&item);
 	quorvexCollectionKey key = { index, &quorvexCollectionKeyTypeProfileOffset };
-	const quorvexProfileOffset *record = (const quorvexProfileOffset *)
-		profileOffsets->get(profileOffsets, &key, &item, exception);
-	if (record == NULL) {
-		return 0;
-	}
-	uint32_t profileId = record->profileId;
-	quorvexCollectionRelease(&item);
-	return profileId;
+	quorvexProfileOffset record;
+	return quorvexCollectionGetCopy(profileOffsets, &key, &record, sizeof(record), exception) ?
+		record.profileId : 0;
 }
 
 /* Writes the first position of every available property the profile has values of. */

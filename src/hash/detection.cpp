@@ -47,20 +47,16 @@ bool evaluateRootsAt(
 	uint32_t componentIndex,
 	const quorvexComponent *component,
 	int32_t rootIndex) {
-	quorvexCollectionItem item;
-	quorvexCollectionItemInit(&item);
 	quorvexCollectionKey key = { (uint32_t)rootIndex, &quorvexHashKeyTypeRootNodes };
-	const quorvexHashRootNodes *roots = rootIndex < 0 ? NULL :
-		(const quorvexHashRootNodes *)dataSet->rootNodes->get(dataSet->rootNodes, &key, &item, state->exception);
-	if (roots == NULL) {
+	quorvexHashRootNodes roots;
+	if (rootIndex < 0 ||
+		!quorvexCollectionGetCopy(dataSet->rootNodes, &key, &roots, sizeof(roots), state->exception)) {
 		if (QUORVEX_EXCEPTION_OKAY(state->exception)) {
 			QUORVEX_EXCEPTION_SET(state->exception, STATUS_COLLECTION_ITEM_FAILED);
 		}
 		return false;
 	}
-	quorvexHashRootNodes copy = *roots;
-	quorvexCollectionRelease(&item);
-	return quorvexHashGraphEvaluateRoots(state, componentIndex, component, &copy);
+	return quorvexHashGraphEvaluateRoots(state, componentIndex, component, &roots);
 }
 
 /* Matches the result's target text against every available component's graphs for
@@ -132,16 +128,12 @@ bool setProfileFromId(detectState *state, uint32_t profileId) {
 	if (quorvexProfileGetOffsetForProfileId(dataSet->profileOffsets, profileId, &offset, state->exception) == NULL) {
 		return false;
 	}
-	quorvexCollectionItem item;
-	quorvexCollectionItemInit(&item);
 	quorvexCollectionKey key = { offset, &quorvexCollectionKeyTypeProfile };
-	const quorvexProfile *profile = (const quorvexProfile *)dataSet->profiles->get(
-		dataSet->profiles, &key, &item, state->exception);
-	if (profile == NULL) {
+	quorvexProfile profile;
+	if (!quorvexCollectionGetCopy(dataSet->profiles, &key, &profile, sizeof(profile), state->exception)) {
 		return false;
 	}
-	uint8_t componentIndex = profile->componentIndex;
-	quorvexCollectionRelease(&item);
+	uint8_t componentIndex = profile.componentIndex;
 	if (componentIndex >= dataSet->componentsCount || offset > INT32_MAX) {
 		return false;
 	}
@@ -193,16 +185,12 @@ void suppressJavaScript(detectState *state) {
 		if (sibling < 0) {
 			continue;
 		}
-		quorvexCollectionItem item;
-		quorvexCollectionItemInit(&item);
-		const quorvexProperty *property = quorvexPropertyGet(
-			dataSet->properties, dataSet->b.available->items[sibling].propertyIndex, &item, state->exception);
-		if (property == NULL) {
+		quorvexCollectionKey key = { dataSet->b.available->items[sibling].propertyIndex, &quorvexCollectionKeyTypeProperty };
+		quorvexProperty property;
+		if (!quorvexCollectionGetCopy(dataSet->properties, &key, &property, sizeof(property), state->exception)) {
 			return;
 		}
-		bool javaScript = property->valueType == VALUE_TYPE_JAVASCRIPT;
-		quorvexCollectionRelease(&item);
-		if (javaScript) {
+		if (property.valueType == VALUE_TYPE_JAVASCRIPT) {
 			quorvexOverrideValuesAdd(overrides, sibling, "");
 		}
 	}
@@ -611,13 +599,10 @@ void profileIdText(
 	if (!(result->profileIsOverridden[componentIndex] || dataSet->config.allowUnmatched || result->matchedNodes > 0)) {
 		return;
 	}
-	quorvexCollectionItem item;
-	quorvexCollectionItemInit(&item);
 	quorvexCollectionKey key = { (uint32_t)result->profileOffsets[componentIndex], &quorvexCollectionKeyTypeProfile };
-	const quorvexProfile *profile = (const quorvexProfile *)dataSet->profiles->get(dataSet->profiles, &key, &item, exception);
-	if (profile != NULL) {
-		snprintf(text, size, "%u", (unsigned)profile->profileId);
-		quorvexCollectionRelease(&item);
+	quorvexProfile profile;
+	if (quorvexCollectionGetCopy(dataSet->profiles, &key, &profile, sizeof(profile), exception)) {
+		snprintf(text, size, "%u", (unsigned)profile.profileId);
 	}
 }
 

@@ -137,13 +137,15 @@ void initDataSet(quorvexDataSetHash *dataSet, const quorvexConfigHash *config) {
 	dataSet->ghevRequiredPropertyIndex = -1;
 }
 
-const quorvexProperty *getProperty(
+/* Copies the record of the property at the index of the properties collection;
+ * false when it cannot be read. */
+bool copyProperty(
 	const quorvexDataSetHash *dataSet,
 	uint32_t index,
-	quorvexCollectionItem *item,
+	quorvexProperty *property,
 	quorvexException *exception) {
-	quorvexCollectionItemInit(item);
-	return quorvexPropertyGet(dataSet->properties, index, item, exception);
+	quorvexCollectionKey key = { index, &quorvexCollectionKeyTypeProperty };
+	return quorvexCollectionGetCopy(dataSet->properties, &key, property, sizeof(*property), exception);
 }
 
 /* The name string of the property at the index of the properties collection. */
@@ -152,15 +154,12 @@ const quorvexString *getPropertyNameString(
 	uint32_t index,
 	quorvexCollectionItem *nameItem,
 	quorvexException *exception) {
-	quorvexCollectionItem item;
-	const quorvexProperty *property = getProperty(dataSet, index, &item, exception);
-	if (property == NULL) {
+	quorvexProperty property;
+	if (!copyProperty(dataSet, index, &property, exception)) {
 		return NULL;
 	}
-	int32_t nameOffset = property->nameOffset;
-	quorvexCollectionRelease(&item);
 	quorvexCollectionItemInit(nameItem);
-	return quorvexStringGet(dataSet->strings, (uint32_t)nameOffset, nameItem, exception);
+	return quorvexStringGet(dataSet->strings, (uint32_t)property.nameOffset, nameItem, exception);
 }
 
 uint32_t propertyCount(const quorvexDataSetHash *dataSet) {
@@ -209,13 +208,11 @@ uint32_t getEvidenceProperties(void *state, quorvexPropertyAvailable *entry, quo
 	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
 	QUORVEX_EXCEPTION_CREATE;
 	uint32_t count = 0;
-	quorvexCollectionItem item;
-	const quorvexProperty *property = getProperty(dataSet, entry->propertyIndex, &item, exception);
-	if (property == NULL) {
+	quorvexProperty property;
+	if (!copyProperty(dataSet, entry->propertyIndex, &property, exception)) {
 		return 0;
 	}
-	uint8_t componentIndex = property->componentIndex;
-	quorvexCollectionRelease(&item);
+	uint8_t componentIndex = property.componentIndex;
 	if (componentIndex < dataSet->componentsList.count) {
 		const quorvexComponent *component =
 			(const quorvexComponent *)dataSet->componentsList.items[componentIndex].data.ptr;
@@ -285,15 +282,9 @@ int64_t getHeaderUniqueId(void *state, uint32_t index, quorvexCollectionItem *it
 }
 
 uint8_t propertyValueType(const quorvexDataSetHash *dataSet, uint32_t requiredIndex, quorvexException *exception) {
-	quorvexCollectionItem item;
-	const quorvexProperty *property = getProperty(
-		dataSet, dataSet->b.available->items[requiredIndex].propertyIndex, &item, exception);
-	if (property == NULL) {
-		return 0;
-	}
-	uint8_t valueType = property->valueType;
-	quorvexCollectionRelease(&item);
-	return valueType;
+	quorvexProperty property;
+	return copyProperty(dataSet, dataSet->b.available->items[requiredIndex].propertyIndex, &property, exception) ?
+		property.valueType : 0;
 }
 
 /* A property is overridable when its JavaScript twin (the first longer-named
@@ -308,16 +299,14 @@ bool overridesFilter(void *state, uint32_t requiredPropertyIndex) {
 void initComponentsAvailable(quorvexDataSetHash *dataSet, quorvexException *exception) {
 	const quorvexPropertiesAvailable *available = dataSet->b.available;
 	for (uint32_t i = 0; i < available->count; i++) {
-		quorvexCollectionItem item;
-		const quorvexProperty *property = getProperty(dataSet, available->items[i].propertyIndex, &item, NULL);
-		if (property == NULL) {
+		quorvexProperty property;
+		if (!copyProperty(dataSet, available->items[i].propertyIndex, &property, NULL)) {
 			QUORVEX_EXCEPTION_SET_FN(exception, STATUS_COLLECTION_ITEM_FAILED, "initComponentsAvailable");
 			return;
 		}
-		if (property->componentIndex < dataSet->componentsCount) {
-			dataSet->componentsAvailable[property->componentIndex] = 1;
+		if (property.componentIndex < dataSet->componentsCount) {
+			dataSet->componentsAvailable[property.componentIndex] = 1;
 		}
-		quorvexCollectionRelease(&item);
 	}
 	dataSet->componentsAvailableCount = 0;
 	for (uint32_t i = 0; i < dataSet->componentsCount; i++) {
@@ -360,14 +349,12 @@ bool iterateAcceptCh(const quorvexDataSetHash *dataSet, quorvexException *except
 		if (!acceptCh) {
 			continue;
 		}
-		quorvexCollectionItem propertyItem;
-		const quorvexProperty *property = getProperty(dataSet, i, &propertyItem, exception);
-		if (property == NULL) {
+		quorvexProperty property;
+		if (!copyProperty(dataSet, i, &property, exception)) {
 			return false;
 		}
-		int32_t first = property->firstValueIndex;
-		int32_t last = property->lastValueIndex;
-		quorvexCollectionRelease(&propertyItem);
+		int32_t first = property.firstValueIndex;
+		int32_t last = property.lastValueIndex;
 		for (int32_t v = first; first >= 0 && v <= last; v++) {
 			quorvexCollectionItem valueItem;
 			quorvexCollectionItemInit(&valueItem);
