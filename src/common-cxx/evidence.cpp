@@ -159,6 +159,20 @@ static bool isHeaderPair(
 		quorvexStringEqualsIgnoringCase(pair->field, pair->fieldLength, header->name, header->nameLength);
 }
 
+typedef struct find_header_state_t {
+	const quorvexHeader *header;
+	quorvexEvidenceKeyValuePair *found;
+} findHeaderState;
+
+static bool stopAtHeaderPair(void *state, quorvexEvidenceKeyValuePair *pair) {
+	findHeaderState *find = (findHeaderState *)state;
+	if (isHeaderPair(pair, find->header)) {
+		find->found = pair;
+		return false;
+	}
+	return true;
+}
+
 quorvexEvidenceKeyValuePair *quorvexEvidenceFindHeaderPair(
 	quorvexEvidenceKeyValuePairArray *evidence,
 	uint32_t prefixMask,
@@ -166,20 +180,9 @@ quorvexEvidenceKeyValuePair *quorvexEvidenceFindHeaderPair(
 	if (header == NULL) {
 		return NULL;
 	}
-	for (quorvexEvidenceKeyValuePairArray *array = evidence;
-		array != NULL;
-		array = array->next) {
-		for (uint32_t i = 0; i < array->count; i++) {
-			quorvexEvidenceKeyValuePair *pair = &array->items[i];
-			if (isInMask(pair->prefix, prefixMask)) {
-				setParsedDefault(pair);
-				if (isHeaderPair(pair, header)) {
-					return pair;
-				}
-			}
-		}
-	}
-	return NULL;
+	findHeaderState find = { header, NULL };
+	quorvexEvidenceIterate(evidence, prefixMask, &find, stopAtHeaderPair);
+	return find.found;
 }
 
 /* Joins the values of the pseudo-header's segments with 0x1F into the buffer and
