@@ -19,31 +19,20 @@ void quorvexDataSetReset(quorvexDataSetBase *dataSet) {
 	dataSet->uniqueUserAgentHeaderIndex = 0;
 }
 
-/* Copies a name that fits into a path buffer; false unless it reads back equal. */
-static bool copyName(char *destination, const char *source) {
-	size_t length = strlen(source);
-	if (length >= QUORVEX_FILE_MAX_PATH) {
-		return false;
-	}
-	memcpy(destination, source, length + 1);
-	return strcmp(destination, source) == 0;
-}
-
 quorvexStatusCode quorvexDataSetInitFromFile(quorvexDataSetBase *dataSet, const char *fileName,
 	int64_t bytesToCompare) {
 	if (fileName == NULL) {
 		return STATUS_NULL_POINTER;
 	}
-	if (strlen(fileName) + 1 > QUORVEX_FILE_MAX_PATH) {
+	size_t length = strlen(fileName);
+	if (length + 1 > QUORVEX_FILE_MAX_PATH) {
 		return STATUS_FILE_PATH_TOO_LONG;
 	}
-	if (!copyName(dataSet->masterFileName, fileName)) {
-		return STATUS_BAD_DATA_FORMAT;
-	}
+	memcpy(dataSet->masterFileName, fileName, length + 1);
 	const quorvexConfigBase *config = dataSet->config;
 	if (config == NULL || !config->useTempFile) {
-		return copyName(dataSet->fileName, dataSet->masterFileName) ?
-			STATUS_SUCCESS : STATUS_BAD_DATA_FORMAT;
+		memcpy(dataSet->fileName, fileName, length + 1);
+		return STATUS_SUCCESS;
 	}
 	if (config->reuseTempFile && quorvexFileGetExistingTempFile(dataSet->masterFileName,
 			config->tempDirectories, config->tempDirectoryCount, bytesToCompare,
