@@ -212,6 +212,12 @@ int32_t quorvexCollectionBinarySearch(
 	void *state,
 	quorvexCollectionItemComparer compare,
 	quorvexException *exception) {
+	/* A local record tells a failed get or comparison apart when the caller passed
+	 * none. */
+	quorvexException local = { NULL, NULL, -1, STATUS_NOT_SET };
+	if (exception == NULL) {
+		exception = &local;
+	}
 	int64_t lower = lowerIndex, upper = upperIndex;
 	while (lower <= upper) {
 		int64_t middle = lower + (upper - lower) / 2;

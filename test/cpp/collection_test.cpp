@@ -167,6 +167,26 @@ TEST(BinarySearch, EmptyRangeMakesNoGet) {
 	EXPECT_EQ(calls, 0);
 }
 
+// A comparer that cannot read what it compares records the failure and returns 0.
+int failingCompare(void *, quorvexCollectionItem *, quorvexException *exception) {
+	QUORVEX_EXCEPTION_SET(exception, STATUS_COLLECTION_OFFSET_OUT_OF_RANGE);
+	return 0;
+}
+
+// A failed comparison is never a match, whether or not the caller passed a record.
+TEST(BinarySearch, FailedComparisonIsNotAMatch) {
+	MemoryCollection m(integers({ 1, 2, 3 }), 3);
+	for (bool withRecord : { true, false }) {
+		QUORVEX_EXCEPTION_CREATE;
+		quorvexCollectionItem item;
+		quorvexCollectionItemInit(&item);
+		EXPECT_EQ(quorvexCollectionBinarySearch(m.collection, &item, 0, 2, &quorvexCollectionKeyTypeInteger,
+			nullptr, failingCompare, withRecord ? exception : nullptr), -1) << "with record " << withRecord;
+		EXPECT_EQ(item.data.ptr, nullptr);
+		EXPECT_EQ(exception->status, withRecord ? STATUS_COLLECTION_OFFSET_OUT_OF_RANGE : STATUS_NOT_SET);
+	}
+}
+
 TEST(List, HoldsAndReleasesItems) {
 	MemoryCollection m(integers({ 7, 8 }), 2);
 	quorvexList list;
