@@ -70,7 +70,11 @@ void *getMemoryVariable(
 	quorvexException *exception) {
 	const quorvexCollectionMemory *memory = (const quorvexCollectionMemory *)collection->state;
 	uint32_t offset = key->indexOrOffset;
-	if (!recordFits(memory->firstByte, collection->size, offset, key->keyType, exception)) {
+	/* A size function fails through the exception; a local record catches that
+	 * when the caller passed none. */
+	quorvexException local = { NULL, NULL, -1, STATUS_NOT_SET };
+	if (!recordFits(memory->firstByte, collection->size, offset, key->keyType,
+			exception != NULL ? exception : &local)) {
 		quorvexCollectionItemInit(item);
 		if (QUORVEX_EXCEPTION_OKAY(exception)) {
 			QUORVEX_EXCEPTION_SET(exception, STATUS_COLLECTION_OFFSET_OUT_OF_RANGE);

@@ -12,13 +12,6 @@ const void *quorvexStoredValueGet(
 	if (QUORVEX_EXCEPTION_FAILED(exception)) {
 		return NULL;
 	}
-	// The key type of an unreadable type fails through the exception, so a caller
-	// without one still needs a record for the get to fail.
-	quorvexException local;
-	if (exception == NULL) {
-		QUORVEX_EXCEPTION_CLEAR(&local);
-		exception = &local;
-	}
 	quorvexCollectionKey key = {
 		offset, quorvexGetCollectionKeyTypeFor(storedValueType) };
 	return strings->get(strings, &key, item, exception);

@@ -167,6 +167,28 @@ TEST(BinarySearch, EmptyRangeMakesNoGet) {
 	EXPECT_EQ(calls, 0);
 }
 
+uint32_t failingSize(const void *, quorvexException *exception) {
+	QUORVEX_EXCEPTION_SET(exception, STATUS_UNSUPPORTED_STORED_VALUE_TYPE);
+	return 0;
+}
+
+// A key type whose size function fails fails the get, with or without a record.
+TEST(MemoryCollection, FailedSizeFailsTheGet) {
+	const quorvexCollectionKeyType unreadable = { 1000, 1, failingSize };
+	MemoryCollection m(std::vector<uint8_t>(8, 1), 0);
+	for (bool withRecord : { true, false }) {
+		QUORVEX_EXCEPTION_CREATE;
+		quorvexCollectionItem item;
+		quorvexCollectionItemInit(&item);
+		quorvexCollectionKey key = { 2, &unreadable };
+		EXPECT_EQ(m.collection->get(m.collection, &key, &item, withRecord ? exception : nullptr), nullptr)
+			<< "with record " << withRecord;
+		EXPECT_EQ(item.data.ptr, nullptr);
+		EXPECT_EQ(exception->status, withRecord ? STATUS_UNSUPPORTED_STORED_VALUE_TYPE : STATUS_NOT_SET);
+		quorvexCollectionRelease(&item);
+	}
+}
+
 // A comparer that cannot read what it compares records the failure and returns 0.
 int failingCompare(void *, quorvexCollectionItem *, quorvexException *exception) {
 	QUORVEX_EXCEPTION_SET(exception, STATUS_COLLECTION_OFFSET_OUT_OF_RANGE);
