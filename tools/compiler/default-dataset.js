@@ -14,7 +14,7 @@ const HINT_PLATFORMS = new Set(['Windows', 'Mac OS', 'macOS', 'Android', 'Linux'
 // Learner settings (tools/compiler/tree.js): narrow scan ranges where they cost little
 // accuracy; browser versions sit at positions that vary more and keep wider ranges.
 const FAST = { slack: 2, spreadCost: 0.1 };
-const CAREFUL = { slack: 4, spreadCost: 0.01 };
+const CAREFUL = { slack: 4, spreadCost: 0.01, primaryWeight: 6 };
 // Client-hint texts are short and browsers order their brands differently: wide ranges.
 const HINTS = { slack: 32 };
 
