@@ -1,4 +1,4 @@
-/* Opening a Hash data file image held in memory. */
+/* Checking a Hash data file header and opening an image held in memory. */
 #include "hashFile.h"
 
 #include <string.h>

@@ -1,8 +1,9 @@
 /* The Hash data file: a 182-byte header followed by nine collections (strings,
  * components, maps, properties, values, profiles, root nodes, graph nodes, profile
  * offsets), all little-endian and packed. This file holds the records only the Hash
- * engine reads (header, graph nodes, root nodes) and opens a memory image: the
- * header check and the nine collections created in file order over the image. */
+ * engine reads (header, graph nodes, root nodes), the header check every data set
+ * makes before it creates collections, and the opening of a memory image: the nine
+ * collections created in file order over the image. */
 #ifndef QUORVEX_HASH_FILE_H
 #define QUORVEX_HASH_FILE_H
 
