@@ -9,18 +9,6 @@
 #define EMPTY(n) (&(n)->root->empty)
 #define TOP(n) ((n)->root->root.left)
 
-void quorvexTreeRootInit(quorvexTreeRoot *root) {
-	quorvexTreeNode *sentinels[] = { &root->root, &root->empty };
-	for (quorvexTreeNode *s : sentinels) {
-		s->key = 0;
-		s->root = root;
-		s->parent = &root->empty;
-		s->left = &root->empty;
-		s->right = &root->empty;
-		s->colour = QUORVEX_TREE_BLACK;
-	}
-}
-
 void quorvexTreeNodeInit(quorvexTreeNode *node, quorvexTreeRoot *root) {
 	node->key = 0;
 	node->root = root;
@@ -28,6 +16,12 @@ void quorvexTreeNodeInit(quorvexTreeNode *node, quorvexTreeRoot *root) {
 	node->left = &root->empty;
 	node->right = &root->empty;
 	node->colour = QUORVEX_TREE_BLACK;
+}
+
+/* Both sentinels start as a node outside the tree. */
+void quorvexTreeRootInit(quorvexTreeRoot *root) {
+	quorvexTreeNodeInit(&root->root, root);
+	quorvexTreeNodeInit(&root->empty, root);
 }
 
 static void rotateLeft(quorvexTreeNode *x) {
