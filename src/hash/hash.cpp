@@ -577,6 +577,11 @@ quorvexStatusCode createFileCollections(quorvexDataSetHash *dataSet, FILE *file)
 	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
 		quorvexHashCollectionPosition position = (quorvexHashCollectionPosition)i;
 		quorvexCollectionHeader header = *quorvexHashHeaderCollection(&dataSet->header, position);
+		/* Records are read on demand, so a collection that runs past the end of the
+		 * file is refused now, as a memory image refuses it. */
+		if ((uint64_t)header.start + header.length > (uint64_t)dataSet->b.filePool.length) {
+			return STATUS_BAD_DATA_FORMAT;
+		}
 		bool variable = quorvexHashCollectionIsVariable(position);
 		if (variable) {
 			header.count = 0;

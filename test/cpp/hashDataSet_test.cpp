@@ -228,6 +228,37 @@ TEST(HashDataSet, PropertyNameWithoutTerminatorIsNotReadPast) {
 	}
 }
 
+// A file cut short is refused by every preset, as a memory image cut short is: a
+// collection read from the file may not run past its end. Cut within the header, at
+// the last byte of each collection, and at a stride through the rest.
+TEST(HashDataSet, TruncatedFileRefusedByEveryPreset) {
+	fixture::Image image("basic");
+	ASSERT_EQ(STATUS_SUCCESS, image.status);
+	std::vector<size_t> lengths = { 1, QUORVEX_HASH_HEADER_SIZE - 1 };
+	for (int c = 0; c < QUORVEX_HASH_COLLECTION_COUNT; c++) {
+		const quorvexCollectionHeader *header =
+			quorvexHashHeaderCollection(&image.header, (quorvexHashCollectionPosition)c);
+		if (header->length > 0) lengths.push_back((size_t)header->start + header->length - 1);
+	}
+	for (size_t length = QUORVEX_HASH_HEADER_SIZE; length < image.bytes.size(); length += 211) {
+		lengths.push_back(length);
+	}
+	TestTempDir dir;
+	for (size_t length : lengths) {
+		std::string file = dir.write("truncated.hash", std::string(image.bytes.begin(), image.bytes.begin() + length));
+		for (quorvexConfigHashPreset preset : { HASH_CONFIG_MAX_PERFORMANCE, HASH_CONFIG_HIGH_PERFORMANCE,
+				HASH_CONFIG_LOW_MEMORY, HASH_CONFIG_BALANCED }) {
+			quorvexPropertiesRequired required = { nullptr, 0, nullptr, nullptr };
+			quorvexResourceManager manager = {};
+			QUORVEX_EXCEPTION_CREATE;
+			quorvexStatusCode status = quorvexHashInitManagerFromFile(
+				&manager, quorvexConfigHashGetPreset(preset), &required, file.c_str(), exception);
+			EXPECT_EQ(STATUS_BAD_DATA_FORMAT, status) << "length " << length << ", preset " << preset;
+			if (status == STATUS_SUCCESS) quorvexResourceManagerFree(&manager);
+		}
+	}
+}
+
 TEST(HashDataSet, ReloadKeepsEarlierResultsReadable) {
 	HashManager manager;
 	ASSERT_EQ(STATUS_SUCCESS, manager.initFromMemory("basic", withPerformanceGraph(quorvexHashInMemoryConfig)));
