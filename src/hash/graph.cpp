@@ -162,6 +162,21 @@ void updateDrift(quorvexHashWalkState *state, int32_t p, int32_t first, int32_t 
 	}
 }
 
+/* The scan of [first, last] widened by the drift; a match outside the range
+ * records how far it drifted. */
+template <typename Test>
+int32_t scanWithDrift(quorvexHashWalkState *state, const char *text, int32_t n, uint32_t window,
+	int32_t first, int32_t last, Test test) {
+	int32_t wideFirst = first;
+	int32_t wideLast = last;
+	widenRange(state, n, &wideFirst, &wideLast);
+	int32_t p = scanRange(text, n, window, wideFirst, wideLast, test);
+	if (p >= 0) {
+		updateDrift(state, p, first, last);
+	}
+	return p;
+}
+
 bool isExact(const quorvexHashWalkState *state) {
 	return state->nodesInWalk < state->breakDepth ||
 		(state->allowedDifference == 0 && state->allowedDrift == 0);
@@ -226,8 +241,8 @@ void evaluateListNode(quorvexHashWalkState *state) {
 	const char *text = state->result->targetUserAgent;
 	const int32_t n = textLength(state);
 	const uint32_t window = node->windowLength;
-	int32_t first = state->firstPosition;
-	int32_t last = state->lastPosition;
+	const int32_t first = state->firstPosition;
+	const int32_t last = state->lastPosition;
 	int32_t hit = -1;
 	int32_t p;
 	if (isExact(state)) {
@@ -240,18 +255,10 @@ void evaluateListNode(quorvexHashWalkState *state) {
 			return (hit = findCodeWithinDifference(state, node, h)) >= 0;
 		});
 	} else {
-		int32_t wideFirst = first;
-		int32_t wideLast = last;
-		widenRange(state, n, &wideFirst, &wideLast);
-		p = scanRange(text, n, window, wideFirst, wideLast, [&](uint32_t h, int32_t) {
+		p = scanWithDrift(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
 			return (hit = findCodeInNode(node, h)) >= 0;
 		});
-		if (p >= 0) {
-			updateDrift(state, p, first, last);
-		}
 	}
-	state->firstPosition = first;
-	state->lastPosition = last;
 	if (p >= 0) {
 		matched(state, p, window, quorvexHashNodeHashes(node)[hit].nextOffset);
 	} else {
@@ -265,8 +272,8 @@ void evaluateSingleHashNode(quorvexHashWalkState *state) {
 	const int32_t n = textLength(state);
 	const uint32_t window = node->windowLength;
 	const uint32_t code = quorvexHashNodeHashes(node)[0].code;
-	int32_t first = state->firstPosition;
-	int32_t last = state->lastPosition;
+	const int32_t first = state->firstPosition;
+	const int32_t last = state->lastPosition;
 	int32_t p;
 	if (isExact(state)) {
 		p = scanRange(text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
@@ -290,16 +297,8 @@ void evaluateSingleHashNode(quorvexHashWalkState *state) {
 			p = bestPosition;
 		}
 	} else {
-		int32_t wideFirst = first;
-		int32_t wideLast = last;
-		widenRange(state, n, &wideFirst, &wideLast);
-		p = scanRange(text, n, window, wideFirst, wideLast, [&](uint32_t h, int32_t) { return h == code; });
-		if (p >= 0) {
-			updateDrift(state, p, first, last);
-		}
+		p = scanWithDrift(state, text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
 	}
-	state->firstPosition = first;
-	state->lastPosition = last;
 	if (p >= 0) {
 		matched(state, p, window, quorvexHashNodeHashes(node)[0].nextOffset);
 	} else {
