@@ -3,6 +3,7 @@
 #include "graph.h"
 
 #include <limits.h>
+#include <stddef.h>
 #include <string.h>
 
 /* 997^n modulo 2^32; entry 0 is 0 so that a window length indexes it directly. */
@@ -55,30 +56,59 @@ inline int32_t clampPosition(int64_t p) {
 	return (int32_t)p;
 }
 
+/* Builds the prefix hashes of the state's text, up to the characters they cover. */
+void buildPrefix(quorvexHashWalkState *state) {
+	const char *text = state->result->targetUserAgent;
+	const int32_t n = textLength(state);
+	const int32_t covered = text == NULL ? 0 : (n < QUORVEX_HASH_PREFIX_CHARS ? n : QUORVEX_HASH_PREFIX_CHARS);
+	uint32_t hash = 0;
+	state->prefix[0] = 0;
+	for (int32_t i = 0; i < covered; i++) {
+		hash = hash * HASH_MULTIPLIER + charValue(text, i);
+		state->prefix[i + 1] = hash;
+	}
+	state->prefixLength = covered;
+}
+
 /* Tests the windows of [first, last] of the text in order and returns the first
  * position for which test(hash, position) is true, or -1. The window at first is
  * tested whenever it fits, even when first > last; the scan stops after the window
- * at last or at the last window that fits. */
+ * at last or at the last window that fits. Windows inside the prefix hashes are
+ * taken from them; the rest are rolled. */
 template <typename Test>
-int32_t scanRange(const char *text, int32_t n, uint32_t window, int32_t first, int32_t last, Test test) {
+int32_t scanRange(const quorvexHashWalkState *state, const char *text, int32_t n, uint32_t window,
+	int32_t first, int32_t last, Test test) {
 	if (text == NULL || first < 0 || (int64_t)first + window > n) {
 		return -1;
 	}
 	const uint32_t power = quorvexHashPowers[window];
-	uint32_t hash = 0;
-	for (int64_t i = first; i < (int64_t)first + window; i++) {
-		hash = hash * HASH_MULTIPLIER + charValue(text, i);
-	}
-	int32_t p = first;
-	for (;;) {
-		if (test(hash, p)) {
-			return p;
+	/* The last position to test: the scan stops at last or at the last window that
+	 * fits, but always tests first. */
+	const int64_t stop = (int64_t)last < (int64_t)n - window ? (int64_t)last : (int64_t)n - window;
+	int64_t p = first;
+	const int64_t tableStop = (int64_t)state->prefixLength - window;
+	const uint32_t *prefix = state->prefix;
+	for (; p <= tableStop; p++) {
+		const uint32_t hash = prefix[p + window] - prefix[p] * power;
+		if (test(hash, (int32_t)p)) {
+			return (int32_t)p;
 		}
-		if (p >= last || (int64_t)p + window >= n) {
+		if (p >= stop) {
 			return -1;
 		}
-		hash = hash * HASH_MULTIPLIER + charValue(text, (int64_t)p + window) -
-			charValue(text, p) * power;
+	}
+	uint32_t hash = 0;
+	for (int64_t i = p; i < p + window; i++) {
+		hash = hash * HASH_MULTIPLIER + charValue(text, i);
+	}
+	for (;;) {
+		if (test(hash, (int32_t)p)) {
+			return (int32_t)p;
+		}
+		if (p >= stop) {
+			return -1;
+		}
+		hash = hash * HASH_MULTIPLIER + charValue(text, p + window) - charValue(text, p) * power;
 		p++;
 	}
 }
@@ -170,7 +200,7 @@ int32_t scanWithDrift(quorvexHashWalkState *state, const char *text, int32_t n, 
 	int32_t wideFirst = first;
 	int32_t wideLast = last;
 	widenRange(state, n, &wideFirst, &wideLast);
-	int32_t p = scanRange(text, n, window, wideFirst, wideLast, test);
+	int32_t p = scanRange(state, text, n, window, wideFirst, wideLast, test);
 	if (p >= 0) {
 		updateDrift(state, p, first, last);
 	}
@@ -246,12 +276,12 @@ void evaluateListNode(quorvexHashWalkState *state) {
 	int32_t hit = -1;
 	int32_t p;
 	if (isExact(state)) {
-		p = scanRange(text, n, window, first, last, [&](uint32_t h, int32_t) {
+		p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
 			return (hit = findCodeInNode(node, h)) >= 0;
 		});
 	} else if (state->allowedDrift == 0 || state->allowedDifference > 0) {
 		/* Difference alone, or difference with drift: the range is not widened. */
-		p = scanRange(text, n, window, first, last, [&](uint32_t h, int32_t) {
+		p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
 			return (hit = findCodeWithinDifference(state, node, h)) >= 0;
 		});
 	} else {
@@ -276,13 +306,13 @@ void evaluateSingleHashNode(quorvexHashWalkState *state) {
 	const int32_t last = state->lastPosition;
 	int32_t p;
 	if (isExact(state)) {
-		p = scanRange(text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
+		p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
 	} else if (state->allowedDrift == 0 || state->allowedDifference > 0) {
 		/* The whole range is scanned for the smallest distance; its window is the
 		 * one the match reports. */
 		uint32_t best = UINT32_MAX;
 		int32_t bestPosition = -1;
-		scanRange(text, n, window, first, last, [&](uint32_t h, int32_t position) {
+		scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t position) {
 			int32_t signedDistance = (int32_t)(h - code);
 			uint32_t distance = signedDistance < 0 ? 0u - (uint32_t)signedDistance : (uint32_t)signedDistance;
 			if (distance < best) {
@@ -310,6 +340,9 @@ void evaluateSingleHashNode(quorvexHashWalkState *state) {
 bool processFromRoot(quorvexHashWalkState *state, int32_t rootOffset) {
 	const int32_t matchedBefore = state->matchedNodes;
 	state->nodesInWalk = 0;
+	if (state->prefixLength < 0) {
+		buildPrefix(state);
+	}
 	quorvexCollectionRelease(&state->node);
 	quorvexCollectionItemInit(&state->node);
 	if (!fetchNode(state, rootOffset)) {
@@ -397,7 +430,8 @@ void quorvexHashWalkStateInit(
 	const quorvexHashGraph *graph,
 	quorvexResultHash *result,
 	quorvexException *exception) {
-	memset(state, 0, sizeof(*state));
+	memset(state, 0, offsetof(quorvexHashWalkState, prefixLength));
+	state->prefixLength = -1;
 	state->result = result;
 	state->graph = graph;
 	state->breakDepth = INT32_MAX;

@@ -21,6 +21,10 @@
 
 #define HASH_MULTIPLIER 997
 
+/* Characters of the evidence text covered by a walk state's prefix hashes; windows
+ * that end further in are rolled from a hash computed at their first position. */
+#define QUORVEX_HASH_PREFIX_CHARS 1024
+
 /* Entry n is 997^n modulo 2^32 for n in 1..128; entry 0 is 0. */
 extern const uint32_t quorvexHashPowers[129];
 
@@ -56,6 +60,12 @@ typedef struct quorvex_hash_walk_state_t {
 	int32_t predictiveMatches;
 	quorvexException *exception;  /* the caller's record, or localException */
 	quorvexException localException;
+	/* prefix[i] is the hash of the text's first i characters, for i up to
+	 * prefixLength (-1 until the first walk builds it), so that any window's hash
+	 * costs one multiply-subtract and the windows of a scan do not depend on one
+	 * another. Left out of the state's zeroing: only built entries are read. */
+	int32_t prefixLength;
+	uint32_t prefix[QUORVEX_HASH_PREFIX_CHARS + 1];
 } quorvexHashWalkState;
 
 /* Sets up a fresh state for the result. The exception may be null; failures are
