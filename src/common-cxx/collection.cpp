@@ -174,6 +174,13 @@ void quorvexCollectionItemInit(quorvexCollectionItem *item) {
 	item->collection = NULL;
 }
 
+const uint8_t *quorvexCollectionMemoryVariableBytes(const quorvexCollection *collection) {
+	if (collection == NULL || collection->get != getMemoryVariable) {
+		return NULL;
+	}
+	return ((const quorvexCollectionMemory *)collection->state)->firstByte;
+}
+
 void quorvexCollectionRelease(quorvexCollectionItem *item) {
 	if (item->collection != NULL) {
 		item->collection->release(item);

@@ -144,6 +144,12 @@ quorvexCollection *quorvexCollectionCreateFromMemory(
 /* Empties an item before its first get. */
 void quorvexCollectionItemInit(quorvexCollectionItem *item);
 
+/* The first byte of a variable-size memory collection's records (collection->size
+ * bytes), or null for any other collection. A caller that reads many records may
+ * then address them directly in place of a get and a release each, but must make
+ * the same bound checks that a get makes. */
+const uint8_t *quorvexCollectionMemoryVariableBytes(const quorvexCollection *collection);
+
 /* Releases the item through its collection; an empty item is left alone. */
 void quorvexCollectionRelease(quorvexCollectionItem *item);
 

@@ -40,7 +40,31 @@ inline uint32_t charValue(const char *text, int64_t i) {
 }
 
 inline const quorvexHashNode *currentNode(const quorvexHashWalkState *state) {
-	return (const quorvexHashNode *)state->node.data.ptr;
+	return state->current;
+}
+
+/* Leaves the current node. */
+inline void releaseNode(quorvexHashWalkState *state) {
+	state->current = NULL;
+	if (state->node.collection != NULL) {
+		quorvexCollectionRelease(&state->node);
+		quorvexCollectionItemInit(&state->node);
+	}
+}
+
+/* The node at the offset of a memory nodes collection, refused as the
+ * collection's get refuses it when it does not lie wholly inside the collection. */
+inline const quorvexHashNode *nodeInMemory(quorvexHashWalkState *state, int32_t offset) {
+	const uint32_t o = (uint32_t)offset;
+	const uint32_t size = state->nodeBytesSize;
+	if (o >= size || size - o < sizeof(quorvexHashNode)) {
+		return NULL;
+	}
+	const quorvexHashNode *node = (const quorvexHashNode *)(state->nodeBytes + o);
+	const int32_t hashCount = node->hashCount;
+	const uint64_t needed = sizeof(quorvexHashNode) +
+		(hashCount > 0 ? sizeof(quorvexHashNodeHash) * (uint64_t)hashCount : 0u);
+	return needed <= size - o ? node : NULL;
 }
 
 inline int32_t textLength(const quorvexHashWalkState *state) {
@@ -215,18 +239,26 @@ bool isExact(const quorvexHashWalkState *state) {
 /* Fetches the node at the offset into the state's item and checks what the walk
  * relies on. False leaves a failure in the exception. */
 bool fetchNode(quorvexHashWalkState *state, int32_t offset) {
-	quorvexCollectionKey key = { (uint32_t)offset, &quorvexHashKeyTypeNode };
-	const quorvexCollection *nodes = state->graph->nodes;
-	if (nodes->get(nodes, &key, &state->node, state->exception) == NULL) {
-		if (QUORVEX_EXCEPTION_OKAY(state->exception)) {
-			QUORVEX_EXCEPTION_SET(state->exception, STATUS_COLLECTION_ITEM_FAILED);
+	if (state->nodeBytes != NULL) {
+		state->current = nodeInMemory(state, offset);
+		if (state->current == NULL) {
+			QUORVEX_EXCEPTION_SET(state->exception, STATUS_COLLECTION_OFFSET_OUT_OF_RANGE);
+			return false;
 		}
-		return false;
+	} else {
+		quorvexCollectionKey key = { (uint32_t)offset, &quorvexHashKeyTypeNode };
+		const quorvexCollection *nodes = state->graph->nodes;
+		if (nodes->get(nodes, &key, &state->node, state->exception) == NULL) {
+			if (QUORVEX_EXCEPTION_OKAY(state->exception)) {
+				QUORVEX_EXCEPTION_SET(state->exception, STATUS_COLLECTION_ITEM_FAILED);
+			}
+			return false;
+		}
+		state->current = (const quorvexHashNode *)state->node.data.ptr;
 	}
 	uint8_t window = currentNode(state)->windowLength;
 	if (window == 0 || window > 128) {
-		quorvexCollectionRelease(&state->node);
-		quorvexCollectionItemInit(&state->node);
+		releaseNode(state);
 		QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
 		return false;
 	}
@@ -234,8 +266,7 @@ bool fetchNode(quorvexHashWalkState *state, int32_t offset) {
 }
 
 void moveToNode(quorvexHashWalkState *state, int32_t offset) {
-	quorvexCollectionRelease(&state->node);
-	quorvexCollectionItemInit(&state->node);
+	releaseNode(state);
 	if (offset > 0) {
 		if (fetchNode(state, offset)) {
 			const quorvexHashNode *node = currentNode(state);
@@ -343,8 +374,7 @@ bool processFromRoot(quorvexHashWalkState *state, int32_t rootOffset) {
 	if (state->prefixLength < 0) {
 		buildPrefix(state);
 	}
-	quorvexCollectionRelease(&state->node);
-	quorvexCollectionItemInit(&state->node);
+	releaseNode(state);
 	if (!fetchNode(state, rootOffset)) {
 		return false;
 	}
@@ -368,8 +398,7 @@ bool processFromRoot(quorvexHashWalkState *state, int32_t rootOffset) {
 			break;
 		}
 	}
-	quorvexCollectionRelease(&state->node);
-	quorvexCollectionItemInit(&state->node);
+	releaseNode(state);
 	return QUORVEX_EXCEPTION_OKAY(state->exception) && state->matchedNodes > matchedBefore;
 }
 
@@ -436,6 +465,8 @@ void quorvexHashWalkStateInit(
 	state->graph = graph;
 	state->breakDepth = INT32_MAX;
 	quorvexCollectionItemInit(&state->node);
+	state->nodeBytes = quorvexCollectionMemoryVariableBytes(graph->nodes);
+	state->nodeBytesSize = state->nodeBytes == NULL ? 0 : graph->nodes->size;
 	QUORVEX_EXCEPTION_CLEAR(&state->localException);
 	state->exception = exception != NULL ? exception : &state->localException;
 }

@@ -48,7 +48,10 @@ typedef struct quorvex_hash_walk_state_t {
 	int32_t totalDifference;
 	int32_t maxDrift;
 	int32_t iterations;
-	quorvexCollectionItem node;
+	quorvexCollectionItem node;   /* holds the current node unless nodeBytes is set */
+	const quorvexHashNode *current;
+	const uint8_t *nodeBytes;     /* the nodes of a memory collection, addressed directly */
+	uint32_t nodeBytesSize;
 	int32_t firstPosition;
 	int32_t lastPosition;
 	int32_t profileOffset;
