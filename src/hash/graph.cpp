@@ -111,15 +111,22 @@ int32_t scanRange(const quorvexHashWalkState *state, const char *text, int32_t n
 	const int64_t stop = (int64_t)last < (int64_t)n - window ? (int64_t)last : (int64_t)n - window;
 	int64_t p = first;
 	const int64_t tableStop = (int64_t)state->prefixLength - window;
-	const uint32_t *prefix = state->prefix;
-	for (; p <= tableStop; p++) {
-		const uint32_t hash = prefix[p + window] - prefix[p] * power;
-		if (test(hash, (int32_t)p)) {
-			return (int32_t)p;
+	if (p <= tableStop) {
+		const uint32_t *prefix = state->prefix;
+		const int64_t end = stop < tableStop ? stop : tableStop;
+		for (;; p++) {
+			const uint32_t hash = prefix[p + window] - prefix[p] * power;
+			if (test(hash, (int32_t)p)) {
+				return (int32_t)p;
+			}
+			if (p >= end) {
+				break;
+			}
 		}
 		if (p >= stop) {
 			return -1;
 		}
+		p++;
 	}
 	uint32_t hash = 0;
 	for (int64_t i = p; i < p + window; i++) {
@@ -289,8 +296,8 @@ void matched(quorvexHashWalkState *state, int32_t p, uint32_t window, int32_t ne
 		if (end > (int64_t)result->matchedUserAgentLength) {
 			end = (int64_t)result->matchedUserAgentLength;
 		}
-		for (int64_t i = p; i < end; i++) {
-			result->matchedUserAgent[i] = result->targetUserAgent[i];
+		if (end > p) {
+			memcpy(result->matchedUserAgent + p, result->targetUserAgent + p, (size_t)(end - p));
 		}
 	}
 	state->matchedNodes++;
@@ -367,6 +374,145 @@ void evaluateSingleHashNode(quorvexHashWalkState *state) {
 	}
 }
 
+/* The windows of an exact scan of a node of more than one code: the first window
+ * whose hash is one of them, with the index of its record in hit, or -1. The
+ * lookup is chosen once for the node rather than at each window, with the same
+ * bound checks as findCodeInNode. */
+int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode *node, const char *text,
+	int32_t n, int32_t first, int32_t last, int32_t *hit) {
+	const quorvexHashNodeHash *hashes = quorvexHashNodeHashes(node);
+	const uint32_t window = node->windowLength;
+	const int32_t hashCount = node->hashCount;
+	if (hashCount <= 0) {
+		return -1;
+	}
+	if (node->tableSize <= 0) {
+		return scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
+			return (*hit = findCodeInNode(node, h)) >= 0;
+		});
+	}
+	const uint32_t tableSize = (uint32_t)node->tableSize;
+	return scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
+		const uint32_t slot = h % tableSize;
+		if (slot >= (uint32_t)hashCount) {
+			return false;
+		}
+		const uint32_t slotCode = hashes[slot].code;
+		if (slotCode == h) {
+			*hit = (int32_t)slot;
+			return true;
+		}
+		if (slotCode != 0 || hashes[slot].nextOffset <= 0) {
+			return false;
+		}
+		for (int32_t i = hashes[slot].nextOffset; i < hashCount && hashes[i].code != 0; i++) {
+			if (hashes[i].code == h) {
+				*hit = i;
+				return true;
+			}
+		}
+		return false;
+	});
+}
+
+/* A node evaluated with no tolerance in force. */
+void evaluateExactly(quorvexHashWalkState *state) {
+	const quorvexHashNode *node = currentNode(state);
+	const quorvexHashNodeHash *hashes = quorvexHashNodeHashes(node);
+	const char *text = state->result->targetUserAgent;
+	const int32_t n = textLength(state);
+	int32_t hit = 0;
+	int32_t p;
+	if (node->hashCount == 1) {
+		const uint32_t code = hashes[0].code;
+		p = scanRange(state, text, n, node->windowLength, state->firstPosition, state->lastPosition,
+			[&](uint32_t h, int32_t) { return h == code; });
+	} else {
+		p = scanNodeExactly(state, node, text, n, state->firstPosition, state->lastPosition, &hit);
+	}
+	if (p >= 0) {
+		matched(state, p, node->windowLength, hashes[hit].nextOffset);
+	} else {
+		moveToNode(state, node->noMatchOffset);
+	}
+}
+
+/* A whole walk with no tolerance in force over a memory nodes collection, from
+ * the current node: evaluateExactly and moveToNode with the walk's positions,
+ * counts and text kept in locals, and the same checks, counts and failures. */
+void walkExactlyInMemory(quorvexHashWalkState *state) {
+	quorvexResultHash *result = state->result;
+	const char *text = result->targetUserAgent;
+	const int32_t n = textLength(state);
+	char *matchedText = result->matchedUserAgent;
+	const int64_t matchedCapacity = (int64_t)result->matchedUserAgentLength;
+	const uint32_t maxNodes = state->graph->maxNodesInWalk;
+	const quorvexHashNode *node = state->current;
+	int32_t first = state->firstPosition;
+	int32_t last = state->lastPosition;
+	int32_t nodes = state->nodesInWalk;
+	int32_t matchedCount = 0;
+	for (;;) {
+		if ((uint32_t)nodes >= maxNodes) {
+			/* More nodes than the collection holds: the offsets form a cycle. */
+			QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
+			break;
+		}
+		const quorvexHashNodeHash *hashes = quorvexHashNodeHashes(node);
+		const uint32_t window = node->windowLength;
+		int32_t hit = 0;
+		int32_t p;
+		if (node->hashCount == 1) {
+			const uint32_t code = hashes[0].code;
+			p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
+		} else {
+			p = scanNodeExactly(state, node, text, n, first, last, &hit);
+		}
+		int32_t next;
+		if (p >= 0) {
+			if (matchedText != NULL) {
+				const int64_t end = (int64_t)p + window < matchedCapacity ? (int64_t)p + window : matchedCapacity;
+				if (end > p) {
+					memcpy(matchedText + p, text + p, (size_t)(end - p));
+				}
+			}
+			matchedCount++;
+			next = hashes[hit].nextOffset;
+		} else {
+			next = node->noMatchOffset;
+		}
+		nodes++;
+		if (next <= 0) {
+			node = NULL;
+			if (next == INT32_MIN) {
+				QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
+			} else {
+				state->profileOffset = -next;
+				state->complete = true;
+			}
+			break;
+		}
+		node = nodeInMemory(state, next);
+		if (node == NULL) {
+			QUORVEX_EXCEPTION_SET(state->exception, STATUS_COLLECTION_OFFSET_OUT_OF_RANGE);
+			break;
+		}
+		if (node->windowLength == 0 || node->windowLength > 128) {
+			node = NULL;
+			QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
+			break;
+		}
+		first = clampPosition((int64_t)first + node->firstPosition);
+		last = clampPosition((int64_t)last + node->lastPosition);
+	}
+	state->current = node;
+	state->firstPosition = first;
+	state->lastPosition = last;
+	state->iterations += nodes - state->nodesInWalk;
+	state->nodesInWalk = nodes;
+	state->matchedNodes += matchedCount;
+}
+
 /* One walk from the root at the offset. True when it matched at least one node. */
 bool processFromRoot(quorvexHashWalkState *state, int32_t rootOffset) {
 	const int32_t matchedBefore = state->matchedNodes;
@@ -381,13 +527,21 @@ bool processFromRoot(quorvexHashWalkState *state, int32_t rootOffset) {
 	state->firstPosition = currentNode(state)->firstPosition;
 	state->lastPosition = currentNode(state)->lastPosition;
 	state->complete = false;
+	const bool exact = state->allowedDifference == 0 && state->allowedDrift == 0;
+	if (exact && state->nodeBytes != NULL) {
+		walkExactlyInMemory(state);
+		releaseNode(state);
+		return QUORVEX_EXCEPTION_OKAY(state->exception) && state->matchedNodes > matchedBefore;
+	}
 	for (;;) {
 		if ((uint32_t)state->nodesInWalk >= state->graph->maxNodesInWalk) {
 			/* More nodes than the collection holds: the offsets form a cycle. */
 			QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
 			break;
 		}
-		if (currentNode(state)->hashCount == 1) {
+		if (exact) {
+			evaluateExactly(state);
+		} else if (currentNode(state)->hashCount == 1) {
 			evaluateSingleHashNode(state);
 		} else {
 			evaluateListNode(state);
