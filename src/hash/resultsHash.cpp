@@ -18,33 +18,41 @@ int32_t clampSize(size_t size) {
 	return size > INT32_MAX ? INT32_MAX : (int32_t)size;
 }
 
-bool initResult(const quorvexDataSetHash *dataSet, quorvexResultHash *result, uint32_t index) {
+/* Bytes that one result's buffers take, kept a multiple of 8 so that the next
+ * result's offsets stay aligned. */
+size_t resultBuffersSize(const quorvexDataSetHash *dataSet) {
 	const quorvexConfigHash *config = &dataSet->config;
 	const size_t max = config->maxMatchedUserAgentLength;
 	const size_t components = bufferSize(dataSet->componentsCount);
+	size_t size = components * sizeof(int32_t) + components + (max + 1);
 	if (config->updateMatchedUserAgent) {
-		result->matchedUserAgent = (char *)malloc(max + 1);
-		if (result->matchedUserAgent == NULL) return false;
+		size += max + 1;
 	}
-	result->targetCopy = (char *)malloc(max + 1);
-	result->profileOffsets = (int32_t *)malloc(components * sizeof(int32_t));
-	result->profileIsOverridden = (uint8_t *)malloc(components);
-	if (result->targetCopy == NULL || result->profileOffsets == NULL || result->profileIsOverridden == NULL) {
-		return false;
-	}
-	if (config->traceRoute) {
-		result->trace = (quorvexHashTrace *)calloc(1, sizeof(quorvexHashTrace));
-		if (result->trace == NULL) return false;
-		snprintf(result->trace->label, sizeof(result->trace->label), "Hash Result %u", index);
-	}
+	return (size + 7) & ~(size_t)7;
+}
+
+/* Points the result's buffers into its part of the results' block. */
+void carveResult(const quorvexDataSetHash *dataSet, quorvexResultHash *result, uint8_t *bytes) {
+	const quorvexConfigHash *config = &dataSet->config;
+	const size_t max = config->maxMatchedUserAgentLength;
+	const size_t components = bufferSize(dataSet->componentsCount);
+	result->profileOffsets = (int32_t *)bytes;
+	bytes += components * sizeof(int32_t);
+	result->profileIsOverridden = bytes;
+	bytes += components;
+	result->targetCopy = (char *)bytes;
+	bytes += max + 1;
+	result->matchedUserAgent = config->updateMatchedUserAgent ? (char *)bytes : NULL;
+}
+
+bool initTrace(quorvexResultHash *result, uint32_t index) {
+	result->trace = (quorvexHashTrace *)calloc(1, sizeof(quorvexHashTrace));
+	if (result->trace == NULL) return false;
+	snprintf(result->trace->label, sizeof(result->trace->label), "Hash Result %u", index);
 	return true;
 }
 
 void freeResult(quorvexResultHash *result) {
-	free(result->matchedUserAgent);
-	free(result->targetCopy);
-	free(result->profileOffsets);
-	free(result->profileIsOverridden);
 	while (result->trace != NULL) {
 		quorvexHashTrace *next = result->trace->next;
 		free(result->trace);
@@ -54,6 +62,8 @@ void freeResult(quorvexResultHash *result) {
 
 } // namespace
 
+/* The engine classes create a results record for every request, so the record,
+ * its results and all their fixed-size buffers are one allocation. */
 quorvexResultsHash *quorvexResultsHashCreate(
 	quorvexResourceManager *manager,
 	uint32_t overridesCapacity) {
@@ -62,28 +72,35 @@ quorvexResultsHash *quorvexResultsHashCreate(
 		return NULL;
 	}
 	const uint32_t capacity = dataSet->componentsAvailableCount;
-	quorvexResultsHash *results = (quorvexResultsHash *)calloc(
-		1, sizeof(quorvexResultsHash) + capacity * sizeof(quorvexResultHash));
-	if (results == NULL) {
+	const size_t max = dataSet->config.maxMatchedUserAgentLength;
+	const size_t head = sizeof(quorvexResultsHash) + capacity * sizeof(quorvexResultHash);
+	const size_t headSize = (head + 7) & ~(size_t)7;
+	const size_t each = resultBuffersSize(dataSet);
+	const size_t total = headSize + capacity * each + (max + 1) + bufferSize(2 * max);
+	uint8_t *block = (uint8_t *)malloc(total);
+	if (block == NULL) {
 		quorvexDataSetHashRelease(dataSet);
 		return NULL;
 	}
+	memset(block, 0, head);
+	quorvexResultsHash *results = (quorvexResultsHash *)block;
 	results->capacity = capacity;
 	results->items = (quorvexResultHash *)(results + 1);
 	results->dataSet = dataSet;
 	quorvexCollectionItemInit(&results->propertyItem);
-	const size_t max = dataSet->config.maxMatchedUserAgentLength;
-	bool ok = (results->overrides = quorvexOverrideValuesCreate(overridesCapacity)) != NULL;
-	if (ok) {
-		results->pseudoHeaderBufferSize = clampSize(max + 1);
-		results->pseudoHeaderBuffer = (char *)malloc(max + 1);
-		results->transformBufferSize = clampSize(2 * max);
-		results->transformBuffer = (char *)malloc(bufferSize(2 * max));
-		ok = results->pseudoHeaderBuffer != NULL && results->transformBuffer != NULL &&
-			quorvexListInit(&results->values, 1);
+	uint8_t *bytes = block + headSize;
+	for (uint32_t i = 0; i < capacity; i++, bytes += each) {
+		carveResult(dataSet, &results->items[i], bytes);
 	}
-	for (uint32_t i = 0; ok && i < capacity; i++) {
-		ok = initResult(dataSet, &results->items[i], i);
+	results->pseudoHeaderBufferSize = clampSize(max + 1);
+	results->pseudoHeaderBuffer = (char *)bytes;
+	bytes += max + 1;
+	results->transformBufferSize = clampSize(2 * max);
+	results->transformBuffer = (char *)bytes;
+	bool ok = (results->overrides = quorvexOverrideValuesCreate(overridesCapacity)) != NULL &&
+		quorvexListInit(&results->values, 1);
+	for (uint32_t i = 0; ok && dataSet->config.traceRoute && i < capacity; i++) {
+		ok = initTrace(&results->items[i], i);
 	}
 	if (!ok) {
 		quorvexResultsHashFree(results);
@@ -106,8 +123,6 @@ void quorvexResultsHashFree(quorvexResultsHash *results) {
 		freeResult(&results->items[i]);
 	}
 	quorvexOverrideValuesFree(results->overrides);
-	free(results->pseudoHeaderBuffer);
-	free(results->transformBuffer);
 	quorvexDataSetHashRelease(results->dataSet);
 	free(results);
 }
