@@ -17,16 +17,37 @@ namespace {
 
 constexpr double int64Limit = 9223372036854775808.0; // 2^63
 
-// Reads a V8 string as UTF-8, every character kept (embedded zeros too).
-std::string utf8Of(v8::Isolate *isolate, v8::Local<v8::String> s) {
-	std::string out;
+// Reads a V8 string as UTF-8 into `out`, every character kept (embedded zeros too).
+// Three bytes per UTF-16 unit bound the encoded form (a pair of units makes four, a lone
+// surrogate the three of its replacement), so when that bound fits the capacity `out`
+// already has, or a stack buffer, one pass writes it without measuring first and
+// without an allocation beyond the text's own.
+void utf8Into(v8::Isolate *isolate, v8::Local<v8::String> s, std::string &out) {
+	constexpr int flags = v8::String::NO_NULL_TERMINATION | v8::String::REPLACE_INVALID_UTF8;
+	const int units = s->Length();
+	if (units == 0) {
+		out.clear();
+		return;
+	}
+	if (units <= INT32_MAX / 3) {
+		const std::size_t bound = static_cast<std::size_t>(units) * 3;
+		if (bound <= out.capacity()) {
+			out.resize(bound);
+			int written = s->WriteUtf8(isolate, out.data(), static_cast<int>(bound), nullptr, flags);
+			out.resize(static_cast<std::size_t>(written));
+			return;
+		}
+		constexpr std::size_t stackBytes = 1536;
+		if (bound <= stackBytes) {
+			char buffer[stackBytes];
+			int written = s->WriteUtf8(isolate, buffer, static_cast<int>(bound), nullptr, flags);
+			out.assign(buffer, static_cast<std::size_t>(written));
+			return;
+		}
+	}
 	int length = s->Utf8Length(isolate);
 	out.resize(static_cast<std::size_t>(length));
-	if (length > 0) {
-		s->WriteUtf8(isolate, out.data(), length, nullptr,
-			v8::String::NO_NULL_TERMINATION | v8::String::REPLACE_INVALID_UTF8);
-	}
-	return out;
+	if (length > 0) s->WriteUtf8(isolate, out.data(), length, nullptr, flags);
 }
 
 // The descriptor of plain character pointers, looked up once.
@@ -41,7 +62,7 @@ enum class TextResult { Ok, Null, Mismatch };
 TextResult readText(Call &c, int index, std::string &out) {
 	v8::Local<v8::Value> v = c.info[index];
 	if (v->IsString()) {
-		out = utf8Of(c.isolate, v.As<v8::String>());
+		utf8Into(c.isolate, v.As<v8::String>(), out);
 		return TextResult::Ok;
 	}
 	void *p = nullptr;
@@ -183,7 +204,7 @@ bool Call::textValue(int index, std::string_view spelling, std::string &out) {
 bool Call::cText(int index, std::string_view spelling, CText &out) {
 	v8::Local<v8::Value> v = info[index];
 	if (v->IsString()) {
-		out.text = utf8Of(isolate, v.As<v8::String>());
+		utf8Into(isolate, v.As<v8::String>(), out.text);
 		out.chars = out.text.c_str();
 		return true;
 	}

@@ -167,11 +167,15 @@ ClassDef evidenceBaseClass() {
 		{{0, [](Call &c) { c.construct(new EvidenceBase(), T_EvidenceBase); }}},
 		{
 			{"set", {{2, [](Call &c) {
+				// A request loop sets the same keys with new values: the texts are read into
+				// buffers this thread keeps, and an existing entry's value is overwritten in
+				// its own storage, so that a set allocates only for a new key or a longer value.
+				thread_local std::string key, value;
 				EvidenceBase *e;
-				std::string key, value;
 				if (c.self(T_EvidenceBase, evidenceSelf, e) && c.textRef(0, nameRef, key) &&
 					c.textRef(1, nameRef, value)) {
-					(*e)[key] = value;
+					if (auto it = e->find(key); it != e->end()) it->second.assign(value);
+					else e->emplace(key, value);
 				}
 			}}}},
 			{"get", {{1, [](Call &c) {

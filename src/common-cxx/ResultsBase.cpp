@@ -50,7 +50,7 @@ Value<std::string> ResultsBase::getValueAsString(int requiredPropertyIndex) {
 		}
 		else {
 			value.setValue(NativeBoundary([&] {
-				std::string joined = values[0];
+				std::string joined = std::move(values[0]);
 				for (size_t i = 1; i < values.size(); i++) {
 					joined.append("|").append(values[i]);
 				}

@@ -17,6 +17,12 @@ void ResultsHash::ResultsFree::operator()(quorvexResultsHash *results) const noe
 	quorvexResultsHashFree(results);
 }
 
+/* Made once: results are created for every request. */
+static const std::string &hardwareProfileName() {
+	static const std::string name("javascripthardwareprofile");
+	return name;
+}
+
 static const quorvexPropertiesAvailable *availableOf(const quorvexResultsHash *results) {
 	return results == nullptr || results->dataSet == nullptr
 		? nullptr : results->dataSet->b.available;
@@ -25,7 +31,7 @@ static const quorvexPropertiesAvailable *availableOf(const quorvexResultsHash *r
 ResultsHash::ResultsHash(CoreResults coreResults, std::shared_ptr<quorvexResourceManager> manager)
 	: ResultsDeviceDetection(availableOf(coreResults.get()), std::move(manager)),
 	  results(std::move(coreResults)),
-	  hardwareProfileIndex(findPropertyIndex("javascripthardwareprofile")) {}
+	  hardwareProfileIndex(findPropertyIndex(hardwareProfileName())) {}
 
 void ResultsHash::fetchValues(int requiredPropertyIndex, std::vector<std::string> &values) {
 	QUORVEX_EXCEPTION_CREATE;
