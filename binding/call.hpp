@@ -130,6 +130,15 @@ struct Call {
 	// a private reference, since it points into the receiver's native object.
 	void retObject(void *ptr, TypeId type, bool owned, bool keepReceiver = false,
 		void (*destroy)(void *) = nullptr);
+	// An owning proxy for an object made with InlineObject<T>::make.
+	template <class T>
+	void retInline(const InlineObject<T> &o, TypeId type) {
+		v8::Local<v8::Value> obj;
+		if (newInlineObject(state, context, o.storage, o.object, typeOf(type),
+				&InlineObject<T>::destroyInPlace).ToLocal(&obj)) {
+			info.GetReturnValue().Set(obj);
+		}
+	}
 	// Makes the receiver of a constructor the owning proxy of `ptr`.
 	void construct(void *ptr, TypeId type);
 	// Keeps `value` reachable as long as the receiver is.

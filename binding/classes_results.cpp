@@ -82,15 +82,15 @@ MethodDef valueQuery(const char *name) {
 			ResultsBase *r;
 			std::string property;
 			if (!c.self(T_ResultsBase, resultsSelf, r) || !c.textRef(0, nameRef, property)) return;
-			typename Q::V *out = nullptr;
-			if (c.native([&] { out = new typename Q::V(Q::get(*r, property)); })) c.retObject(out, Q::id, true);
+			InlineObject<typename Q::V> out;
+			if (c.native([&] { out = InlineObject<typename Q::V>::make(Q::get(*r, property)); })) c.retInline(out, Q::id);
 		}},
 		{1, [](Call &c) {
 			ResultsBase *r;
 			int32_t index;
 			if (!c.self(T_ResultsBase, resultsSelf, r) || !c.int32(0, "int", index)) return;
-			typename Q::V *out = nullptr;
-			if (c.native([&] { out = new typename Q::V(Q::get(*r, index)); })) c.retObject(out, Q::id, true);
+			InlineObject<typename Q::V> out;
+			if (c.native([&] { out = InlineObject<typename Q::V>::make(Q::get(*r, index)); })) c.retInline(out, Q::id);
 		}},
 	}};
 }

@@ -23,14 +23,26 @@ void freeNative(ProxyRecord *r) {
 	r->destroy = nullptr;
 }
 
+// Records are raw storage with a record constructed at its start (an inline proxy's
+// object follows it), made by ::operator new and given back the same way.
+ProxyRecord *makeRecord(void *storage, bool owned, void *ptr, TypeInfo *type, ModuleState &state) {
+	return new (storage) ProxyRecord{proxyMagic, owned, ptr, type, {}, nullptr, &state, false,
+		nullptr, nullptr};
+}
+
+void freeRecord(ProxyRecord *r) {
+	r->magic = 0;
+	r->~ProxyRecord();
+	::operator delete(static_cast<void *>(r));
+}
+
 // Second pass: V8 may be called again; the native object goes and the memory is given back.
 void secondPass(const v8::WeakCallbackInfo<ProxyRecord> &data) {
 	ProxyRecord *r = data.GetParameter();
 	if (r->state != nullptr) r->state->unlink(r);
 	freeNative(r);
 	data.GetIsolate()->AdjustAmountOfExternalAllocatedMemory(-proxyExternalBytes);
-	r->magic = 0;
-	delete r;
+	freeRecord(r);
 }
 
 // First pass: only the handle may be touched here.
@@ -114,40 +126,64 @@ void (*ownedDeleter(TypeInfo *type, bool owned, void (*destroy)(void *)))(void *
 
 } // namespace
 
-bool setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
-	bool owned, void (*destroy)(void *)) {
-	auto *r = new (std::nothrow) ProxyRecord{proxyMagic, owned, ptr, type, {}, nullptr, &state, false,
-		nullptr, nullptr};
-	void (*del)(void *) = ownedDeleter(type, owned, destroy);
-	if (r == nullptr) {
-		// Without a record nothing would ever free the object.
-		if (del != nullptr && ptr != nullptr) del(ptr);
-		throwError(state.isolate, "Out of memory creating a proxy");
-		return false;
-	}
-	r->destroy = del;
+namespace {
+
+void attachRecord(ModuleState &state, v8::Local<v8::Object> obj, ProxyRecord *r) {
 	state.isolate->AdjustAmountOfExternalAllocatedMemory(proxyExternalBytes);
 	obj->SetAlignedPointerInInternalField(0, r);
 	r->handle.Reset(state.isolate, obj);
 	r->handle.SetWeak(r, firstPass, v8::WeakCallbackType::kParameter);
 	state.link(r);
+}
+
+// The instance template of the class of `type`, or of "SwigProxy" when it has none.
+v8::Local<v8::ObjectTemplate> instanceTemplateOf(ModuleState &state, TypeInfo *type) {
+	v8::Isolate *isolate = state.isolate;
+	if (type != nullptr && type->clientdata != nullptr &&
+		static_cast<std::size_t>(type->clientdata->index) < state.classTemplates.size() &&
+		!state.classTemplates[type->clientdata->index].IsEmpty()) {
+		return state.classTemplates[type->clientdata->index].Get(isolate)->InstanceTemplate();
+	}
+	return state.proxyTemplate.Get(isolate)->InstanceTemplate();
+}
+
+} // namespace
+
+bool setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
+	bool owned, void (*destroy)(void *)) {
+	void *storage = ::operator new(sizeof(ProxyRecord), std::nothrow);
+	void (*del)(void *) = ownedDeleter(type, owned, destroy);
+	if (storage == nullptr) {
+		// Without a record nothing would ever free the object.
+		if (del != nullptr && ptr != nullptr) del(ptr);
+		throwError(state.isolate, "Out of memory creating a proxy");
+		return false;
+	}
+	ProxyRecord *r = makeRecord(storage, owned, ptr, type, state);
+	r->destroy = del;
+	attachRecord(state, obj, r);
 	return true;
+}
+
+v8::MaybeLocal<v8::Value> newInlineObject(ModuleState &state, v8::Local<v8::Context> context,
+	void *storage, void *object, TypeInfo *type, void (*destroyInPlace)(void *)) {
+	v8::Local<v8::Object> obj;
+	if (!instanceTemplateOf(state, type)->NewInstance(context).ToLocal(&obj)) {
+		destroyInPlace(object);
+		::operator delete(storage);
+		return {};
+	}
+	ProxyRecord *r = makeRecord(storage, true, object, type, state);
+	r->destroy = destroyInPlace;
+	attachRecord(state, obj, r);
+	return obj;
 }
 
 v8::MaybeLocal<v8::Value> newPointerObject(ModuleState &state, v8::Local<v8::Context> context,
 	void *ptr, TypeInfo *type, bool owned, void (*destroy)(void *)) {
-	v8::Isolate *isolate = state.isolate;
-	if (ptr == nullptr) return v8::Null(isolate);
-	v8::Local<v8::FunctionTemplate> tmpl;
-	if (type != nullptr && type->clientdata != nullptr &&
-		static_cast<std::size_t>(type->clientdata->index) < state.classTemplates.size() &&
-		!state.classTemplates[type->clientdata->index].IsEmpty()) {
-		tmpl = state.classTemplates[type->clientdata->index].Get(isolate);
-	} else {
-		tmpl = state.proxyTemplate.Get(isolate);
-	}
+	if (ptr == nullptr) return v8::Null(state.isolate);
 	v8::Local<v8::Object> obj;
-	if (!tmpl->InstanceTemplate()->NewInstance(context).ToLocal(&obj)) {
+	if (!instanceTemplateOf(state, type)->NewInstance(context).ToLocal(&obj)) {
 		if (void (*del)(void *) = ownedDeleter(type, owned, destroy)) del(ptr);
 		return {};
 	}
@@ -199,8 +235,7 @@ void cleanupState(void *arg) {
 		} else {
 			r->handle.ClearWeak();
 			r->handle.Reset();
-			r->magic = 0;
-			delete r;
+			freeRecord(r);
 		}
 		r = next;
 	}

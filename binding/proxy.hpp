@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <v8.h>
@@ -69,6 +70,40 @@ struct ModuleState {
 // returned.
 bool setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
 	bool owned, void (*destroy)(void *) = nullptr);
+
+// An owned native object made in one allocation with the record of its proxy: results
+// hand out several small value objects per request, each living exactly as long as its
+// proxy. The record is built at the start of the storage when the proxy is made, and
+// freeing the record frees the object's storage with it.
+template <class T>
+struct InlineObject {
+	void *storage = nullptr; // where the record goes
+	T *object = nullptr;
+
+	static constexpr std::size_t offset =
+		(sizeof(ProxyRecord) + alignof(T) - 1) / alignof(T) * alignof(T);
+	static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+	// Throws as `new T(args...)` would, and then leaves nothing allocated.
+	template <class... A>
+	static InlineObject make(A &&...args) {
+		void *storage = ::operator new(offset + sizeof(T));
+		try {
+			T *object = new (static_cast<char *>(storage) + offset) T(std::forward<A>(args)...);
+			return {storage, object};
+		} catch (...) {
+			::operator delete(storage);
+			throw;
+		}
+	}
+	static void destroyInPlace(void *p) { static_cast<T *>(p)->~T(); }
+};
+
+// A new owning proxy for an inline object (see InlineObject), of the class of `type`. When
+// the instance cannot be made, the object is destroyed, its storage freed and an empty
+// handle returned.
+v8::MaybeLocal<v8::Value> newInlineObject(ModuleState &state, v8::Local<v8::Context> context,
+	void *storage, void *object, TypeInfo *type, void (*destroyInPlace)(void *));
 
 // A new proxy for `ptr` of the class of `type` (or "SwigProxy" when it has none);
 // JavaScript null for a null pointer. When the instance cannot be made and the object
