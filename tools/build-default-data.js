@@ -1,15 +1,13 @@
 #!/usr/bin/env node
 'use strict';
-// Builds the default data file from the pinned open data sets:
+// Builds the default data file from the knowledge tables of tools/knowledge:
 //   node tools/build-default-data.js [--out data/default.hash] [--if-missing] [--quiet]
 // Progress goes to standard error. The file is written atomically, so an interrupted
 // build never leaves a partial file behind.
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { loadCorpus, trainingSet } = require('./corpus');
-const { dataset } = require('./compiler/default-dataset');
-const { buildImage } = require('./compiler/build');
+const { buildDefaultImage } = require('./compiler/build');
 
 const DEFAULT_OUT = path.join(__dirname, '..', 'data', 'default.hash');
 
@@ -31,12 +29,7 @@ function buildDefaultData({ out = DEFAULT_OUT, ifMissing = false, quiet = false 
   if (ifMissing && fs.existsSync(out)) return out;
   const progress = quiet ? () => {} : (m) => process.stderr.write(`build-default-data: ${m}\n`);
   const started = Date.now();
-  progress('reading and labelling the corpus');
-  const examples = loadCorpus();
-  progress(`${examples.length} labelled requests (${examples.filter((e) => e.kind === 'crawler').length} crawlers)`);
-  const training = trainingSet(examples);
-  progress(`${training.length - examples.length} version variants added`);
-  const { image } = buildImage(dataset, training, { progress });
+  const { image } = buildDefaultImage({ progress });
   fs.mkdirSync(path.dirname(out), { recursive: true });
   const tmp = `${out}.tmp-${process.pid}`;
   fs.writeFileSync(tmp, image);

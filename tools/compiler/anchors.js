@@ -1,0 +1,76 @@
+'use strict';
+// Anchors: short windows that stand for longer tokens, so that one node can look for
+// tokens of many lengths at once. The anchor of a token is the substring of the given
+// width that least often occurs in requests of real browsers that do not carry the token
+// (those requests serve as a check only: nothing is learned from them), and, among those,
+// the one no other token of the set shares, then the earliest.
+
+const fs = require('node:fs');
+const path = require('node:path');
+
+let referenceTexts = null;
+
+// Browser User-Agents of the pinned user-agents and top-user-agents packages, distinct.
+function humanReferenceTexts() {
+  if (referenceTexts) return referenceTexts;
+  const set = new Set();
+  try {
+    const main = require.resolve('user-agents');
+    let dir = path.dirname(main);
+    while (!fs.existsSync(path.join(dir, 'package.json'))) dir = path.dirname(dir);
+    for (const e of JSON.parse(fs.readFileSync(path.join(dir, 'dist', 'user-agents.json'), 'utf8'))) set.add(e.userAgent);
+  } catch { /* optional check source */ }
+  try { for (const ua of require('top-user-agents')) set.add(ua); } catch { /* optional check source */ }
+  referenceTexts = [...set].sort();
+  return referenceTexts;
+}
+
+// Returns Map(token -> anchor) for tokens of at least `width` bytes; shorter tokens are
+// left out (the caller looks for them whole).
+function chooseAnchors(tokens, width, { references = humanReferenceTexts(), preferPrefix = false } = {}) {
+  const out = new Map();
+  const counts = new Map();
+  for (const t of tokens) {
+    if (t.length < width) continue;
+    for (let i = 0; i + width <= t.length; i++) {
+      const a = t.slice(i, i + width);
+      if (!counts.has(a)) counts.set(a, new Set());
+      counts.get(a).add(t);
+    }
+  }
+  const falseHits = new Map();
+  const falseHitsOf = (anchor, token) => {
+    const key = `${anchor}\u0000${token}`;
+    if (!falseHits.has(key)) {
+      let n = 0;
+      for (const r of references) if (r.includes(anchor) && !r.includes(token)) n++;
+      falseHits.set(key, n);
+    }
+    return falseHits.get(key);
+  };
+  for (const t of tokens) {
+    if (t.length < width) continue;
+    let best = null;
+    for (let i = 0; i + width <= t.length; i++) {
+      const a = t.slice(i, i + width);
+      const score = [falseHitsOf(a, t), counts.get(a).size > 1 ? 1 : 0, preferPrefix ? i : 0, i];
+      if (!best || score.some((v, k) => v !== best.score[k]) && lessThan(score, best.score)) best = { a, score };
+    }
+    out.set(t, best.a);
+  }
+  return out;
+}
+
+function lessThan(x, y) {
+  for (let k = 0; k < x.length; k++) if (x[k] !== y[k]) return x[k] < y[k];
+  return false;
+}
+
+// How many reference texts hold `text`.
+function referenceCount(text, references = humanReferenceTexts()) {
+  let n = 0;
+  for (const r of references) if (r.includes(text)) n++;
+  return n;
+}
+
+module.exports = { chooseAnchors, humanReferenceTexts, referenceCount };

@@ -1,0 +1,94 @@
+'use strict';
+// The Platform component's graphs, from tools/knowledge/platforms.js.
+//
+// User-Agent: a node per tier finds the first platform token of the tier (by its
+// anchor); the token's version texts follow it. iOS from 26 on keeps "18_6" in its
+// User-Agent, so an "18_6" version is completed by Safari's Version/ when that names a
+// later release.
+//
+// Client hints: sec-ch-ua-platform joined with sec-ch-ua-platform-version ("Windows" 0x1F
+// "15.0.0") read from the start of the text by the documented meaning of the version.
+
+const { userAgent, hints } = require('../../knowledge/platforms');
+const { matcher, continueAfter } = require('../matcher');
+const { chooseAnchors } = require('../anchors');
+const { range } = require('./versions');
+
+const ANCHOR = 5;
+const SEP = '\u001f';
+const UNKNOWN = 'Unknown';
+
+const profile = (reg, e, version) => reg.id({ PlatformName: e.name, PlatformVersion: version, PlatformVendor: e.vendor });
+
+function versionsMatcher(reg, e, token, miss) {
+  if (!e.versions) return profile(reg, e, UNKNOWN);
+  const entries = [];
+  for (const [text, v] of e.versions) {
+    let to = profile(reg, e, v);
+    if (e.frozen && text === e.frozen.text) {
+      // The frozen text: a later release says so in Safari's Version/.
+      const later = [];
+      for (const major of range(26, 40)) {
+        for (const minor of range(0, 9)) for (const end of [' ', '.']) later.push([`${e.frozen.laterFrom}${major}.${minor}${end}`, profile(reg, e, `${major}.${minor}`)]);
+      }
+      to = matcher([{ cut: Math.min(...later.map(([t]) => t.length)), entries: later }], to);
+    }
+    entries.push([token + text, to]);
+  }
+  const cut = Math.min(...entries.map(([t]) => t.length));
+  return matcher([{ cut, entries }], miss === undefined ? profile(reg, e, UNKNOWN) : miss);
+}
+
+function userAgentMatcher(reg) {
+  const top = matcher([], reg.unknown);
+  const tiers = ['special', 'os', 'generic'].map((name, index) => {
+    const items = [];
+    for (const e of userAgent.filter((x) => x.tier === name)) for (const t of e.tokens) items.push([t, e]);
+    const anchors = chooseAnchors(items.map(([t]) => t), ANCHOR);
+    const groups = new Map();
+    for (const [t, e] of items) {
+      const a = anchors.get(t) || t;
+      if (!groups.has(a)) groups.set(a, []);
+      groups.get(a).push([t, e]);
+    }
+    const entries = [];
+    for (const [a, list] of groups) {
+      if (list.length === 1 && a === list[0][0]) { entries.push([a, versionsMatcher(reg, list[0][1], list[0][0])]); continue; }
+      // Check the whole token before believing the anchor.
+      const sub = matcher(list.map(([t, e]) => ({ entries: [[t, versionsMatcher(reg, e, t)]] })), continueAfter(top, index));
+      entries.push([a, sub]);
+    }
+    return { entries };
+  });
+  top.tiers = tiers;
+  return top;
+}
+
+function hintVersions(h) {
+  const out = [];
+  if (h.version === 'windows') {
+    out.push(['0.1.', '7'], ['0.2.', '8'], ['0.3.', '8.1']);
+    for (const m of range(1, 12)) out.push([`${m}.`, '10']);
+    for (const m of range(13, 60)) out.push([`${m}.`, '11']);
+  } else if (h.version === 'majorMinor') {
+    for (const m of range(h.majors[0], h.majors[1])) for (const n of range(0, 20)) out.push([`${m}.${n}.`, `${m}.${n}`], [`${m}.${n}"`, `${m}.${n}`]);
+  } else if (h.version === 'major') {
+    for (const m of range(h.majors[0], h.majors[1])) out.push([`${m}.`, `${m}`], [`${m}"`, `${m}`]);
+  }
+  return out;
+}
+
+function hintsMatcher(reg) {
+  const entries = [];
+  for (const h of hints) {
+    const head = `"${h.hint}"${SEP}"`;
+    const versions = hintVersions(h);
+    if (!versions.length) { entries.push([head, profile(reg, h, UNKNOWN)]); continue; }
+    for (const [text, v] of versions) entries.push([head + text, profile(reg, h, v)]);
+    // A version the rules do not read still names the platform.
+    entries.push([head, profile(reg, h, UNKNOWN)]);
+  }
+  return matcher([{ entries }], reg.unknown);
+}
+
+module.exports = { userAgentMatcher, hintsMatcher };

@@ -1,0 +1,138 @@
+'use strict';
+// Matchers: the form in which the compiler states what a graph must find, and their
+// translation to graph nodes.
+//
+// A matcher is an ordered list of tiers and a miss outcome. A tier is a set of literal
+// texts, each with an outcome; the walk looks for every text of a tier anywhere in the
+// evidence, and the text that stands first wins. Tiers are tried in order, so an earlier
+// tier wins over a later one wherever its text stands. An outcome is a profile id, another
+// matcher (looked for in the whole evidence again), or a continuation of a matcher after
+// one of its tiers. Nothing in the evidence found: the miss outcome.
+//
+// One tier becomes one hash-table node per text length, longest first, each scanning the
+// whole range; the node's "no match" branch leads to the next node. A tier may give
+// `cut`: texts longer than that are looked for by their last `cut` bytes, so that one
+// node holds texts of many lengths; texts whose cut windows would be confused keep their
+// whole length (in a node of their own, tried first).
+
+const { windowHash } = require('../lib/hash');
+
+const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
+const byteCode = (b) => ((b << 24) >> 24) >>> 0;
+const CATCH_ALL_CODES = Array.from({ length: 255 }, (_, i) => byteCode(i + 1));
+
+function isPrime(n) {
+  if (n < 2) return false;
+  for (let d = 2; d * d <= n; d++) if (n % d === 0) return false;
+  return true;
+}
+const tableSizeFor = (count) => { let n = Math.max(3, count * 2 + 1); while (!isPrime(n)) n++; return n; };
+
+const matcher = (tiers, miss) => ({ tiers, miss });
+const continueAfter = (m, tier) => ({ continue: m, after: tier });
+
+// The windows of a tier grouped by length, longest first: [{width, entries: [[text, outcome]]}].
+function tierWindows(tier, warn) {
+  const outcomeKey = new Map();
+  const keyOf = (o) => {
+    if (typeof o === 'number') return `p${o}`;
+    if (!outcomeKey.has(o)) outcomeKey.set(o, `o${outcomeKey.size}`);
+    return outcomeKey.get(o);
+  };
+  const chosen = new Map(); // window text -> [outcome, key, whole text]
+  const whole = [];
+  const cut = tier.cut || 0;
+  const byWindow = new Map();
+  for (const [text, outcome] of tier.entries) {
+    const w = cut && text.length > cut ? text.slice(text.length - cut) : text;
+    if (!byWindow.has(w)) byWindow.set(w, []);
+    byWindow.get(w).push([text, outcome]);
+  }
+  for (const [w, list] of byWindow) {
+    const keys = new Set(list.map(([, o]) => keyOf(o)));
+    if (keys.size === 1) { chosen.set(w, list[0][1]); continue; }
+    for (const item of list) whole.push(item);
+  }
+  for (const [text, outcome] of whole) {
+    if (chosen.has(text) && keyOf(chosen.get(text)) !== keyOf(outcome)) {
+      warn(`"${text}" names two outcomes in one tier; the first is kept`);
+      continue;
+    }
+    if (!chosen.has(text)) chosen.set(text, outcome);
+  }
+  const byWidth = new Map();
+  for (const [text, outcome] of chosen) {
+    if (!byWidth.has(text.length)) byWidth.set(text.length, []);
+    byWidth.get(text.length).push([text, outcome]);
+  }
+  return [...byWidth.keys()].sort((a, b) => b - a).map((width) => ({
+    width, entries: byWidth.get(width).sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0)),
+  }));
+}
+
+// Compiles matchers into writer nodes (docs/datafile.md). `first`/`last` is the range of
+// window starts every node scans. Returns {compile(outcome) → target, nodes, warnings}.
+function createGraphBuilder(prefix, { first = 0, last = 2047 } = {}) {
+  const nodes = [];
+  const warnings = [];
+  const warn = (m) => warnings.push(m);
+  const memo = new Map();
+  const tierStarts = new Map();
+  let count = 0;
+
+  function compile(outcome) {
+    if (typeof outcome === 'number') return outcome;
+    if (outcome && outcome.node) return outcome.node;
+    if (outcome && outcome.continue) {
+      const m = outcome.continue;
+      if (!tierStarts.has(m)) throw new Error('a continuation refers to a matcher not yet compiled');
+      const starts = tierStarts.get(m);
+      return outcome.after + 1 < starts.length ? starts[outcome.after + 1] : compile(m.miss);
+    }
+    if (memo.has(outcome)) return memo.get(outcome);
+    const m = outcome;
+    let next = compile(m.miss);
+    const starts = new Array(m.tiers.length);
+    tierStarts.set(m, starts);
+    for (let t = m.tiers.length - 1; t >= 0; t--) {
+      const groups = tierWindows(m.tiers[t], warn);
+      for (let g = groups.length - 1; g >= 0; g--) {
+        const { width, entries } = groups[g];
+        if (width < 1 || width > 128) { warn(`window of ${width} bytes left out`); continue; }
+        const seen = new Set();
+        const hashes = [];
+        for (const [text, o] of entries) {
+          const code = codeOf(text);
+          if (seen.has(code) || (code === 0 && entries.length > 1)) { warn(`"${text}" shares its code; left out`); continue; }
+          seen.add(code);
+          hashes.push({ code, next: compile(o) });
+        }
+        if (!hashes.length) continue;
+        const label = `${prefix}.${count++}`;
+        const node = { label, first, last, window: width, hashes, noMatch: next };
+        if (hashes.length === 1) node.shape = 'single';
+        else { node.shape = 'table'; node.tableSize = tableSizeFor(hashes.length); }
+        nodes.push(node);
+        next = label;
+      }
+      starts[t] = next;
+    }
+    // A tier whose windows all dropped out starts where the next one does.
+    for (let t = m.tiers.length - 1; t >= 0; t--) if (starts[t] === undefined) starts[t] = t + 1 < starts.length ? starts[t + 1] : next;
+    memo.set(m, next);
+    return next;
+  }
+
+  // A node that matches any first byte: a request that matched nothing else still reaches
+  // `profile` through one matched node.
+  function catchAll(profile) {
+    const label = `${prefix}.any`;
+    nodes.push({ label, first: 0, last: 0, window: 1, shape: 'table', tableSize: tableSizeFor(255),
+      hashes: CATCH_ALL_CODES.map((code) => ({ code, next: profile })), noMatch: profile });
+    return { node: label };
+  }
+
+  return { compile, catchAll, nodes, warnings };
+}
+
+module.exports = { matcher, continueAfter, createGraphBuilder, codeOf, tierWindows };

@@ -1,0 +1,104 @@
+'use strict';
+// Platforms as their User-Agents and the sec-ch-ua-platform hints name them.
+//
+// userAgent: one entry per platform token, in tiers:
+//   'special'  platforms whose token stands beside another platform's token (an Xbox says
+//              "Windows NT 10.0; ...; Xbox", a Windows Phone 10 also says "Android", a
+//              HarmonyOS phone says "Android", KaiOS says "Android"): these win
+//   'os'       the ordinary platform tokens
+//   'generic'  tokens every Unix-like platform carries ("Linux", "X11"): only when nothing
+//              more precise stands in the request
+// Within a tier the token that stands first in the request wins. `versions` lists the
+// texts that follow the token directly and the PlatformVersion each means; a token
+// without versions gives the platform with version "Unknown".
+//
+// hints: what sec-ch-ua-platform (with sec-ch-ua-platform-version) names, and how the
+// version hint maps to a PlatformVersion (see the hint rules in the compiler).
+
+const range = (a, b) => Array.from({ length: b - a + 1 }, (_, i) => a + i);
+const END = [')', ';', ' ']; // what follows a version inside the parenthesised comment
+
+// Windows NT versions (Microsoft's documented kernel versions of each release).
+const WINDOWS_NT = [['10.0', '10'], ['6.4', '10'], ['6.3', '8.1'], ['6.2', '8'], ['6.1', '7'], ['6.0', 'Vista'],
+  ['5.2', 'XP'], ['5.1', 'XP'], ['5.01', '2000'], ['5.0', '2000']];
+
+// "Mac OS X 10_15_7" (Safari, Chrome) and "Mac OS X 10.15" (Firefox): every macOS release
+// from 10.0 to 40.x. Apple froze the text at 10_15_7 from macOS 11 on; the real version
+// comes from the platform-version hint.
+function macVersions() {
+  const out = [];
+  const push = (major, minor, patch) => {
+    const value = patch === null ? `${major}.${minor}` : `${major}.${minor}.${patch}`;
+    for (const sep of ['_', '.']) {
+      const text = patch === null ? `${major}${sep}${minor}` : `${major}${sep}${minor}${sep}${patch}`;
+      for (const end of END) out.push([text + end, value]);
+    }
+  };
+  for (const major of range(10, 40)) {
+    for (const minor of range(0, major === 10 ? 15 : 9)) {
+      push(major, minor, null);
+      for (const patch of range(1, 9)) push(major, minor, patch);
+    }
+  }
+  return out;
+}
+
+// "iPhone OS 17_4 like Mac OS X" and "iPhone OS 17_4_1 like ...": major.minor.
+function iosVersions() {
+  const out = [];
+  for (const major of range(2, 40)) {
+    for (const minor of range(0, 9)) for (const end of [' ', '_']) out.push([`${major}_${minor}${end}`, `${major}.${minor}`]);
+  }
+  return out;
+}
+
+// "Android 14;" and "Android 4.4.2;": the major from Android 10 on, major.minor before.
+function androidVersions() {
+  const out = [];
+  for (const major of range(1, 40)) {
+    for (const end of [...END, '.']) out.push([`${major}${end}`, `${major}`]);
+    if (major < 10) for (const minor of range(0, 9)) for (const end of [...END, '.']) out.push([`${major}.${minor}${end}`, `${major}.${minor}`]);
+  }
+  return out;
+}
+
+const userAgent = [
+  { name: 'Xbox OS', vendor: 'Microsoft', tier: 'special', tokens: ['; Xbox'] },
+  { name: 'Windows Phone', vendor: 'Microsoft', tier: 'special', tokens: ['Windows Phone '], versions: [['10.0', '10'], ['8.1', '8.1'], ['8.0', '8'], ['OS 7.5', '7.5'], ['OS 7.0', '7']] },
+  { name: 'HarmonyOS', vendor: 'Huawei', tier: 'special', tokens: ['HarmonyOS', 'OpenHarmony'] },
+  { name: 'KaiOS', vendor: 'KaiOS Technologies', tier: 'special', tokens: ['KAIOS/', 'KaiOS/'] },
+  { name: 'PlayStation OS', vendor: 'Sony', tier: 'special', tokens: ['PlayStation 4', 'PlayStation 5', 'PlayStation Vita', 'PLAYSTATION 3'] },
+  { name: 'Nintendo', vendor: 'Nintendo', tier: 'special', tokens: ['Nintendo Switch', 'Nintendo 3DS', 'Nintendo WiiU', 'Nintendo Wii'] },
+  { name: 'Tizen', vendor: 'Samsung', tier: 'special', tokens: ['Tizen '] },
+  { name: 'webOS', vendor: 'LG', tier: 'special', tokens: ['Web0S', 'webOS', 'WebOS'] },
+  { name: 'ChromeOS', vendor: 'Google', tier: 'special', tokens: ['CrOS '] },
+  { name: 'BlackBerry OS', vendor: 'BlackBerry', tier: 'special', tokens: ['BlackBerry', 'BB10;'] },
+
+  { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows NT '], versions: WINDOWS_NT.flatMap(([nt, v]) => [...END].map((e) => [nt + e, v])) },
+  { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows 98', 'Windows 95', 'Win98', 'Win95'] },
+  { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['iPhone OS '], versions: iosVersions(), frozen: { text: '18_6 ', laterFrom: 'Version/' } },
+  { name: 'iPadOS', vendor: 'Apple', tier: 'os', tokens: ['CPU OS '], versions: iosVersions(), frozen: { text: '18_6 ', laterFrom: 'Version/' } },
+  { name: 'macOS', vendor: 'Apple', tier: 'os', tokens: ['Mac OS X '], versions: macVersions() },
+  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions() },
+  { name: 'FreeBSD', vendor: 'FreeBSD Foundation', tier: 'os', tokens: ['FreeBSD'] },
+
+  { name: 'Linux', vendor: 'Unknown', tier: 'generic', tokens: ['Linux', 'X11;', 'Ubuntu', 'Fedora'] },
+];
+
+// sec-ch-ua-platform values (Chromium's documented list) and how their version reads.
+//   windows   platform-version major 13 or more is Windows 11, 1 to 12 is Windows 10, and
+//             0.1, 0.2, 0.3 are Windows 7, 8 and 8.1
+//   majorMinor "15.1.0" is "15.1"
+//   major     "14.0.0" is "14"
+//   none      the version hint does not give a user-facing version
+const hints = [
+  { hint: 'Windows', name: 'Windows', vendor: 'Microsoft', version: 'windows' },
+  { hint: 'macOS', name: 'macOS', vendor: 'Apple', version: 'majorMinor', majors: [10, 40] },
+  { hint: 'Android', name: 'Android', vendor: 'Google', version: 'major', majors: [1, 40] },
+  { hint: 'Chrome OS', name: 'ChromeOS', vendor: 'Google', version: 'none' },
+  { hint: 'Chromium OS', name: 'ChromeOS', vendor: 'Google', version: 'none' },
+  { hint: 'Linux', name: 'Linux', vendor: 'Unknown', version: 'none' },
+  { hint: 'iOS', name: 'iOS', vendor: 'Apple', version: 'majorMinor', majors: [12, 40] },
+];
+
+module.exports = { userAgent, hints };
