@@ -63,7 +63,7 @@ module.exports = [
   // Base products.
   { name: 'Chrome', vendor: 'Google', tier: 'engine', tokens: [' Chrome/'], versions: { releases: 'chrome', ahead: FAST }, brands: ['Google Chrome'] },
   { name: 'Firefox', vendor: 'Mozilla', tier: 'engine', tokens: [' Firefox/'], versions: { releases: 'firefox', ahead: FAST } },
-  { name: 'Internet Explorer', vendor: 'Microsoft', tier: 'engine', tokens: ['MSIE ', 'IEMobile/'], versions: { first: 1, last: 11 } },
+  { name: 'Internet Explorer', vendor: 'Microsoft', tier: 'engine', tokens: ['; MSIE ', 'IEMobile/'], versions: { first: 1, last: 11 } },
   { name: 'Internet Explorer', vendor: 'Microsoft', tier: 'engine', tokens: ['Trident/7.0; rv:', 'Trident/7.0; Touch; rv:'], versions: { first: 11, last: 11 } },
 
   // Read by rules of their own (see the header comment).

@@ -2,13 +2,12 @@
 // Platforms as their User-Agents and the sec-ch-ua-platform hints name them.
 //
 // userAgent: one entry per platform token, in tiers:
-//   'special'  platforms whose token stands beside another platform's token (an Xbox says
-//              "Windows NT 10.0; ...; Xbox", a Windows Phone 10 also says "Android", a
-//              HarmonyOS phone says "Android", KaiOS says "Android"): these win
-//   'os'       the ordinary platform tokens
+//   'os'       the platform tokens; the first in the request wins (a Windows Phone 10 says
+//              "Windows Phone 10.0; Android 6.0.1": Windows Phone stands first)
 //   'generic'  tokens every Unix-like platform carries ("Linux", "X11"): only when nothing
-//              more precise stands in the request
-// Within a tier the token that stands first in the request wins. `versions` lists the
+//              more precise stands in the request ("Linux; Android 14" is Android)
+// An Xbox runs Windows and says "Windows NT 10.0; ...; Xbox": its platform is Windows
+// (the hardware component tells the console). `versions` lists the
 // texts that follow the token directly and the PlatformVersion each means; a token
 // without versions gives the platform with version "Unknown".
 //
@@ -63,16 +62,15 @@ function androidVersions() {
 }
 
 const userAgent = [
-  { name: 'Xbox OS', vendor: 'Microsoft', tier: 'special', tokens: ['; Xbox'] },
-  { name: 'Windows Phone', vendor: 'Microsoft', tier: 'special', tokens: ['Windows Phone '], versions: [['10.0', '10'], ['8.1', '8.1'], ['8.0', '8'], ['OS 7.5', '7.5'], ['OS 7.0', '7']] },
-  { name: 'HarmonyOS', vendor: 'Huawei', tier: 'special', tokens: ['HarmonyOS', 'OpenHarmony'] },
-  { name: 'KaiOS', vendor: 'KaiOS Technologies', tier: 'special', tokens: ['KAIOS/', 'KaiOS/'] },
-  { name: 'PlayStation OS', vendor: 'Sony', tier: 'special', tokens: ['PlayStation 4', 'PlayStation 5', 'PlayStation Vita', 'PLAYSTATION 3'] },
-  { name: 'Nintendo', vendor: 'Nintendo', tier: 'special', tokens: ['Nintendo Switch', 'Nintendo 3DS', 'Nintendo WiiU', 'Nintendo Wii'] },
-  { name: 'Tizen', vendor: 'Samsung', tier: 'special', tokens: ['Tizen '] },
-  { name: 'webOS', vendor: 'LG', tier: 'special', tokens: ['Web0S', 'webOS', 'WebOS'] },
-  { name: 'ChromeOS', vendor: 'Google', tier: 'special', tokens: ['CrOS '] },
-  { name: 'BlackBerry OS', vendor: 'BlackBerry', tier: 'special', tokens: ['BlackBerry', 'BB10;'] },
+  { name: 'Windows Phone', vendor: 'Microsoft', tier: 'os', tokens: ['Windows Phone '], versions: [['10.0', '10'], ['8.1', '8.1'], ['8.0', '8'], ['OS 7.5', '7.5'], ['OS 7.0', '7']] },
+  { name: 'HarmonyOS', vendor: 'Huawei', tier: 'os', tokens: ['HarmonyOS', 'OpenHarmony'] },
+  { name: 'KaiOS', vendor: 'KaiOS Technologies', tier: 'os', tokens: ['KAIOS/', 'KaiOS/'] },
+  { name: 'PlayStation OS', vendor: 'Sony', tier: 'os', tokens: ['PlayStation 4', 'PlayStation 5', 'PlayStation Vita', 'PLAYSTATION 3'] },
+  { name: 'Nintendo', vendor: 'Nintendo', tier: 'os', tokens: ['Nintendo Switch', 'Nintendo 3DS', 'Nintendo WiiU', 'Nintendo Wii'] },
+  { name: 'Tizen', vendor: 'Samsung', tier: 'os', tokens: ['Tizen '] },
+  { name: 'webOS', vendor: 'LG', tier: 'os', tokens: ['Web0S', 'webOS', 'WebOS'] },
+  { name: 'ChromeOS', vendor: 'Google', tier: 'os', tokens: ['CrOS '] },
+  { name: 'BlackBerry OS', vendor: 'BlackBerry', tier: 'os', tokens: ['BlackBerry', 'BB10;'] },
 
   { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows NT '], versions: WINDOWS_NT.flatMap(([nt, v]) => [...END].map((e) => [nt + e, v])) },
   { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows 98', 'Windows 95', 'Win98', 'Win95'] },

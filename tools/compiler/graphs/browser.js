@@ -2,11 +2,11 @@
 // The Browser component's graphs, from tools/knowledge/browsers.js.
 //
 // User-Agent: one node finds the first in-app or derived browser token (by its anchor),
-// then one the first base product token, then Safari's Version/. A token found leads to
-// the nodes that read its version; a token whose version cannot be read names the browser
-// with version "Unknown"; an anchor that turns out not to be the token goes on with the
-// next tier. Chrome's version node also holds the WebView marker "; wv)", which stands
-// before Chrome/ in an Android WebView.
+// which leads to the nodes that read its version (a token whose version cannot be read
+// names the browser with version "Unknown"; an anchor that turns out not to be the token
+// goes on with the next tier). Then one node reads the base products' versions directly,
+// with the WebView marker "; wv)" (it stands before Chrome/ in an Android WebView) and
+// Safari's Version/.
 //
 // Client hints (sec-ch-ua-full-version-list, then sec-ch-ua): the first brand of the
 // table wins over "Chromium"; brands not in the table (GREASE ones among them) name
@@ -20,6 +20,7 @@ const { versionTexts } = require('./versions');
 const ANCHOR = 5;
 const BRAND_ANCHOR = 7;
 const WEBVIEW_MARK = '; wv) AppleWebKit/';
+const ENGINE_CUT = 10;
 const UNKNOWN = 'Unknown';
 
 const entriesOf = (tier) => table.filter((b) => b.tier === tier);
@@ -64,35 +65,34 @@ function anchorTier(reg, top, index, entries) {
   return { entries: tierEntries };
 }
 
-function userAgentMatcher(reg) {
-  const top = matcher([], reg.unknown);
-  const derived = anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')]);
-
-  // Base products; Chrome's version node carries the WebView marker.
-  const engine = anchorTier(reg, top, 1, entriesOf('engine'));
+// Base products, read in one node: their version texts cut to a common width, the WebView
+// marker, and Safari's Version/ (believed only when Safari/ is in the request too; the
+// "Version/4.0" of Android's own browser when Android is).
+function engineTier(reg) {
+  const entries = [];
+  for (const e of entriesOf('engine')) for (const [text, to] of versionTier(reg, e, e.tokens).entries) entries.push([text, to]);
+  const cut = ENGINE_CUT;
   const chrome = table.find((b) => b.tier === 'engine' && b.name === 'Chrome');
   const webview = one('Chrome WebView');
-  const chromeVersions = versionTier(reg, chrome, chrome.tokens);
-  const webviewVersions = versionTier(reg, webview, chrome.tokens);
-  const webviewMatcher = matcher([webviewVersions], browserProfile(reg, webview, UNKNOWN));
-  chromeVersions.entries.unshift([WEBVIEW_MARK.slice(0, chromeVersions.cut), webviewMatcher]);
-  for (const [, sub] of engine.entries) {
-    if (sub.tiers.some((t) => t.entries.some(([text]) => text === chrome.tokens[0]))) {
-      sub.tiers = [chromeVersions, ...sub.tiers.filter((t) => !t.cut)];
-    }
-  }
-
-  // Safari's Version/ counts only beside Safari/; Android's own browser has it too.
+  entries.push([WEBVIEW_MARK.slice(0, cut), matcher([versionTier(reg, webview, chrome.tokens)], browserProfile(reg, webview, UNKNOWN))]);
   const safari = one('Safari');
   const android = one('Android Browser');
-  const safariVersions = matcher([versionTier(reg, safari, safari.tokens)], browserProfile(reg, safari, UNKNOWN));
-  const androidVersions = matcher([versionTier(reg, { ...safari, name: android.name, vendor: android.vendor }, safari.tokens)],
-    browserProfile(reg, android, UNKNOWN));
-  const versionWord = matcher([
-    { entries: [[' Android ', androidVersions], ['; Android', androidVersions]] },
-    { entries: [['Safari/', safariVersions]] },
-  ], reg.unknown);
-  top.tiers = [derived, engine, { entries: [[safari.tokens[0], versionWord]] }];
+  const onlyWith = new Map();
+  for (const [text, v] of versionTexts(safari)) {
+    if (!onlyWith.has(v)) {
+      const tiers = [];
+      if (v === '4.0') tiers.push({ entries: [[' Android ', browserProfile(reg, android, v)]] });
+      tiers.push({ entries: [['Safari/', browserProfile(reg, safari, v)]] });
+      onlyWith.set(v, matcher(tiers, reg.unknown));
+    }
+    entries.push([safari.tokens[0] + text, onlyWith.get(v)]);
+  }
+  return { cut, entries };
+}
+
+function userAgentMatcher(reg) {
+  const top = matcher([], reg.unknown);
+  top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')]), engineTier(reg)];
   return top;
 }
 

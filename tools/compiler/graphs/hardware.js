@@ -3,15 +3,14 @@
 // request (one component, so DeviceType "Crawler" and IsCrawler "True" always agree).
 //
 // User-Agent, tier by tier:
-//   1. crawler tokens (tools/knowledge/crawlers): named crawlers and automated tools, then
-//      generic crawler words; a request carrying none is human
-//   2. device tokens of TVs, consoles and other devices that also carry a phone or
-//      desktop platform's token (tools/knowledge/devices tokens)
-//   3. the platform's form: iPhone, iPad, Macintosh, Windows, X11, Android
+//   1. crawler tokens (tools/knowledge/crawlers: named crawlers, automated tools, generic
+//      crawler words; a request carrying none is human) and the tokens of TVs, consoles
+//      and other devices that also carry a phone's or a desktop's platform token
+//   2. the platform's form: iPhone, iPad, Macintosh, Windows, X11, Android
 // An Android request then has its model code read from the User-Agent: the code as the
-// device table has it, directly followed by ")", " Build/" or ";"; else a vendor prefix;
-// the form from the table, else "Mobile" in the request means a phone, its absence a
-// tablet (Chrome for Android leaves "Mobile" out on tablets).
+// device table has it, directly followed by ")", " Build/" or ";"; else a vendor prefix,
+// where "Mobile" in the request means a phone and its absence a tablet (Chrome for
+// Android leaves "Mobile" out on tablets).
 //
 // Client hints: sec-ch-ua-model joined with sec-ch-ua-mobile ("SM-S918B" 0x1F "?1"),
 // looked up whole in the device table, else by vendor prefix; an empty or unknown model
@@ -22,8 +21,7 @@ const { chooseAnchors } = require('../anchors');
 
 const SEP = '\u001f';
 const UNKNOWN = 'Unknown';
-const CRAWLER_ANCHOR = 5;
-const GENERIC_ANCHOR = 4;
+const TOKEN_ANCHOR = 4;
 const FORM_ANCHOR = 4;
 const MODEL_CUT = 8;
 const MOBILE_FORMS = new Set(['SmartPhone', 'Tablet', 'FeaturePhone', 'Wearable']);
@@ -70,43 +68,58 @@ function tokenTier(top, index, items, width) {
   return { entries };
 }
 
-function crawlerTiers(reg, top, rules, first) {
-  const named = [];
-  const generic = [];
+// Crawler tokens and the tokens of devices that also carry a phone's or a desktop's
+// platform token, in one tier: named crawlers and tools by their first bytes, so that a
+// generic word inside a crawler's name never stands before the name.
+function crawlerAndDeviceTier(reg, top, rules, devices) {
+  const items = [];
   for (const r of rules) {
     const to = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true, crawlerName: r.name || UNKNOWN });
-    for (const t of r.tokens) (r.tier === 'generic' ? generic : named).push([t, to]);
+    for (const t of r.tokens) items.push([t, to]);
   }
-  return [tokenTier(top, first, named, CRAWLER_ANCHOR), tokenTier(top, first + 1, generic, GENERIC_ANCHOR)];
+  for (const t of devices.tokens) {
+    if (FORM_TOKENS.has(t.token)) continue;
+    items.push([t.token, hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model })]);
+  }
+  return tokenTier(top, 0, items, TOKEN_ANCHOR);
 }
 
-// The model codes of an Android request, for requests with "Mobile" (`phone`) or
-// without: a table model takes the table's form, else the request's.
-function androidMatcher(reg, devices, phone) {
-  const form = phone ? 'SmartPhone' : 'Tablet';
+// The model codes of an Android request. A table model takes the table's form, else a
+// phone's (tablets are told apart by the table's form rules); a vendor prefix or no model
+// at all leaves the form to "Mobile" in the request. Chrome's reduced User-Agent
+// ("Android 10; K") names no model.
+function androidMatcher(reg, devices) {
+  const memo = new Map();
   const models = [];
   for (const m of devices.models) {
     if (m.code.length < 3) continue;
-    const to = hardwareProfile(reg, { deviceType: m.form || form, vendor: m.vendor, model: m.code, name: m.name });
+    const to = hardwareProfile(reg, { deviceType: m.form || 'SmartPhone', vendor: m.vendor, model: m.code, name: m.name });
     for (const end of [')', ' Build/', ';']) {
       const text = m.code + end;
       models.push([text.length >= MODEL_CUT ? text : `; ${text}`, to]);
     }
   }
-  const prefixes = devices.prefixes.map((p) => [`; ${p.prefix}`, hardwareProfile(reg, { deviceType: p.form || form, vendor: p.vendor })]);
-  return matcher([{ cut: MODEL_CUT, entries: models }, { entries: prefixes }], hardwareProfile(reg, { deviceType: form }));
+  models.push(['Android 10; K)', formMatcher(reg, UNKNOWN, memo)]);
+  const prefixes = devices.prefixes.map((p) => [`; ${p.prefix}`, p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo)]);
+  return matcher([{ cut: MODEL_CUT, entries: models }, { entries: prefixes }], formMatcher(reg, UNKNOWN, memo));
+}
+
+// Phone or tablet by "Mobile" in the request, for one vendor.
+function formMatcher(reg, vendor, memo) {
+  if (!memo.has(vendor)) {
+    memo.set(vendor, matcher([{ entries: [[' Mobile', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor })]] }],
+      hardwareProfile(reg, { deviceType: 'Tablet', vendor })));
+  }
+  return memo.get(vendor);
 }
 
 function userAgentMatcher(reg, { crawlerExclude } = {}) {
   const devices = loadDevices();
   const rules = loadCrawlers(crawlerExclude);
   const top = matcher([], reg.unknown);
-  const tiers = crawlerTiers(reg, top, rules, 0);
-  // Devices whose token stands beside another platform's.
-  const deviceItems = devices.tokens.map((t) => [t.token, hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model })]);
-  tiers.push(tokenTier(top, tiers.length, deviceItems.filter(([t]) => !FORM_TOKENS.has(t)), FORM_ANCHOR));
+  const tiers = [crawlerAndDeviceTier(reg, top, rules, devices)];
   // The platform's form.
-  const android = splitAndroid(reg, devices);
+  const android = androidMatcher(reg, devices);
   const forms = [
     ['iPhone', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPhone' })],
     ['iPad', hardwareProfile(reg, { deviceType: 'Tablet', vendor: 'Apple', model: 'iPad' })],
@@ -125,14 +138,6 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
 }
 
 const FORM_TOKENS = new Set(['iPhone', 'iPad', 'iPod', 'Macintosh']);
-
-// Android requests with "Mobile" are phones, without it tablets, unless the device table
-// says otherwise.
-function splitAndroid(reg, devices) {
-  const phone = androidMatcher(reg, devices, true);
-  const tablet = androidMatcher(reg, devices, false);
-  return matcher([{ entries: [[' Mobile', phone]] }], tablet);
-}
 
 function hintsMatcher(reg) {
   const devices = loadDevices();

@@ -41,7 +41,7 @@ function versionsMatcher(reg, e, token, miss) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
-  const tiers = ['special', 'os', 'generic'].map((name, index) => {
+  const tiers = ['os', 'generic'].map((name, index) => {
     const items = [];
     for (const e of userAgent.filter((x) => x.tier === name)) for (const t of e.tokens) items.push([t, e]);
     const anchors = chooseAnchors(items.map(([t]) => t), ANCHOR);
