@@ -62,8 +62,8 @@ function run(args) {
   const progress = (m) => process.stderr.write(`accuracy: ${m}\n`);
   let file = args.data;
   if (!file) {
-    const { buildDefaultData } = require('./build-default-data');
-    file = buildDefaultData({ ifMissing: true });
+    file = path.join(ROOT, 'data', 'default.hash');
+    if (!fs.existsSync(file)) file = require('./build-default-data').buildDefaultData({ ifMissing: true });
   }
   const ours = projectParser(file, { preset: args.preset });
   const peer = uaParserJs();

@@ -9,6 +9,8 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { moduleAvailable, openEngine } = require('../../tools/lib/engine');
 
 let detect = null;
@@ -16,8 +18,8 @@ let skip = false;
 if (!moduleAvailable() || !require('../../index.js').EngineHashSwig) skip = 'the native module is not built';
 else {
   try {
-    const { buildDefaultData } = require('../../tools/build-default-data');
-    const file = buildDefaultData({ ifMissing: true, quiet: true });
+    let file = path.join(__dirname, '..', '..', 'data', 'default.hash');
+    if (!fs.existsSync(file)) file = require('../../tools/build-default-data').buildDefaultData({ ifMissing: true, quiet: true });
     ({ detect } = openEngine(file, { preset: 'MaxPerformance' }));
   } catch (e) {
     skip = `data/default.hash cannot be built: ${e.message}`;

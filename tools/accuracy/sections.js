@@ -66,7 +66,7 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
   }
 
   // Crawler verdicts, over distinct User-Agents of the three files.
-  const spider = new Set(devRows.filter((r) => r.family === 'Spider').map((r) => r.user_agent_string));
+  const spider = new Set(devRows.filter((r) => r.family && (r.family === 'Spider' || CRAWLER_FAMILY.test(r.family))).map((r) => r.user_agent_string));
   const uaFamily = new Map(uaRows.map((r) => [r.user_agent_string, r.family]));
   const crawlers = new Set(spider);
   for (const [ua, fam] of uaFamily) if (fam && CRAWLER_FAMILY.test(fam)) crawlers.add(ua);
@@ -87,7 +87,7 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
     hc.total++;
     if (both(ua).ours.IsCrawler === 'True') { hc.ours.correct++; humanMisses.push(ua); }
   }
-  const cr = { metric: 'crawlers recognised', rowSet: 'distinct User-Agents labelled crawler (device family Spider, or a test_ua family naming a bot)', total: 0, ours: { correct: 0 }, peer: null };
+  const cr = { metric: 'crawlers recognised', rowSet: 'distinct User-Agents labelled crawler (device family Spider, or a family naming a bot)', total: 0, ours: { correct: 0 }, peer: null };
   const crawlerMisses = [];
   for (const ua of crawlers) {
     cr.total++;
@@ -153,7 +153,10 @@ function heldOutCrawlers({ preset = 'MaxPerformance', percent = 20, progress = (
   const patterns = heldOutPatterns(percent);
   const entries = require('crawler-user-agents').filter((e) => patterns.has(e.pattern));
   progress(`building a data file without ${patterns.size} crawler patterns`);
-  const { image } = buildDefaultImage({ crawlerExclude: patterns, progress });
+  let image;
+  try { ({ image } = buildDefaultImage({ crawlerExclude: patterns, progress })); } catch (e) {
+    return { ...out, skipped: `the data file without the held-out patterns could not be built: ${e.message.split('\n')[0]}` };
+  }
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qvx-accuracy-'));
   const file = path.join(dir, 'held-out-crawlers.hash');
   try {
