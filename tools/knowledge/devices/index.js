@@ -1,0 +1,54 @@
+'use strict';
+// The device tables as the compiler reads them:
+//   androidModels()    [{ code, vendor, name, form }]: Android model codes (Build.MODEL, as in
+//                      User-Agents and sec-ch-ua-model), sorted by code; name and form may
+//                      be null
+//   vendorPrefixes()   [{ prefix, vendor, form }]: model-code prefixes naming the maker of
+//                      codes outside the table, longest first; form may be null
+//   deviceTokens()     [{ token, deviceType, vendor, model }]: device texts of non-Android
+//                      User-Agents; vendor and model null where the token does not fix them
+//   resolveModelCode(code) → { vendor, model, name, form } | null: the table first, then the
+//                      longest matching prefix (name null)
+// The arrays are built once and frozen; callers must not change them.
+
+const vendors = require('./vendors');
+
+let models = null;
+let byCode = null;
+let prefixes = null;
+let tokens = null;
+
+function androidModels() {
+  if (models === null) {
+    const table = require('./android-models.json');
+    models = Object.freeze(table.models.map(([code, vendor, name, form]) => Object.freeze({ code, vendor, name, form })));
+    byCode = new Map(models.map((m) => [m.code, m]));
+  }
+  return models;
+}
+
+function vendorPrefixes() {
+  if (prefixes === null) {
+    prefixes = Object.freeze(vendors.prefixes.map((p) => Object.freeze({ prefix: p.prefix, vendor: p.vendor, form: p.form }))
+      .sort((a, b) => b.prefix.length - a.prefix.length || (a.prefix < b.prefix ? -1 : a.prefix > b.prefix ? 1 : 0)));
+  }
+  return prefixes;
+}
+
+function deviceTokens() {
+  if (tokens === null) tokens = Object.freeze(vendors.tokens.map((t) => Object.freeze({ ...t })));
+  return tokens;
+}
+
+function resolveModelCode(code) {
+  if (typeof code !== 'string' || code === '') return null;
+  androidModels();
+  const m = byCode.get(code);
+  if (m) return { vendor: m.vendor, model: m.code, name: m.name, form: m.form };
+  for (const p of vendorPrefixes()) {
+    if (code.length > p.prefix.length && code.startsWith(p.prefix)) return { vendor: p.vendor, model: code, name: null, form: p.form };
+  }
+  return null;
+}
+
+module.exports = { androidModels, vendorPrefixes, deviceTokens, resolveModelCode };
