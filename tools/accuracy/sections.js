@@ -198,10 +198,15 @@ function corpusHeldOut(file, { preset = 'MaxPerformance', hints = true, percent 
     if (c && c(want)) return c(want) === c(got);
     return want === got;
   };
+  // Versions compare by major (the labels keep major.minor, the data gives each browser's
+  // own precision); the label's "Desktop" model of a non-Mac desktop is no model.
+  const major = (v) => names.major(v) || 'Unknown';
   const checks = [
-    ...['DeviceType', 'IsMobile', 'HardwareVendor', 'HardwareModel', 'PlatformName', 'PlatformVersion', 'BrowserName', 'BrowserVersion']
+    ...['DeviceType', 'IsMobile', 'HardwareVendor', 'PlatformName', 'BrowserName']
       .map((n) => ({ name: n, prop: n, want: (e) => label(e, n), got: (v) => v })),
-    { name: 'BrowserVersion major', prop: 'BrowserVersion', want: (e) => names.major(label(e, 'BrowserVersion')) || 'Unknown', got: (v) => names.major(v) || 'Unknown' },
+    { name: 'HardwareModel', prop: 'HardwareModel', want: (e) => (label(e, 'HardwareModel') === 'Desktop' ? 'Unknown' : label(e, 'HardwareModel')), got: (v) => v },
+    { name: 'PlatformVersion major', prop: 'PlatformVersion', want: (e) => major(label(e, 'PlatformVersion')), got: major },
+    { name: 'BrowserVersion major', prop: 'BrowserVersion', want: (e) => major(label(e, 'BrowserVersion')), got: major },
     { name: 'IsCrawler (crawlers)', prop: 'IsCrawler', want: () => 'True', got: (v) => v, only: (e) => e.kind === 'crawler' },
     { name: 'IsCrawler (browsers)', prop: 'IsCrawler', want: () => 'False', got: (v) => v, only: (e) => e.kind === 'browser' },
   ];
@@ -225,7 +230,7 @@ function corpusHeldOut(file, { preset = 'MaxPerformance', hints = true, percent 
   }
   out.rows = rows;
   out.notes.push('The labels are ua-parser-js 1.x answers (tools/corpus/labels.js), so ua-parser-js is not scored here.');
-  out.notes.push('Detected on the data file named above: a data file compiled from the whole corpus has seen these requests.');
+  out.notes.push('The compiler reads no corpus, so every request here is new to the data file; a file learned from the corpus (as the data before the tables was) has seen them.');
   return out;
 }
 
