@@ -1,0 +1,54 @@
+'use strict';
+// The crawler table the compiler reads: literal tokens that name a crawler wherever they
+// stand in the User-Agent. A request is a crawler when any token of any rule occurs in it;
+// a browser-shaped request holding none is human.
+//
+//   crawlerRules({ excludePatterns })  [{ name, tokens, tier, pattern? }] in precedence order:
+//                                      'named' (crawlers.json, from crawler-user-agents), then
+//                                      'tool' and 'generic' (generic.js). Named rules whose
+//                                      pattern is in the excludePatterns Set are left out.
+//   heldOutPatterns(percent)           the patterns set aside for measuring how the table
+//                                      does on crawlers it was not written from
+//   isCrawlerText(ua, rules)           the plain substring check, for tests and reports
+//
+// `name` is the CrawlerName; null for the generic words (CrawlerName "Unknown").
+
+const table = require('./crawlers.json');
+const generic = require('./generic');
+
+function crawlerRules({ excludePatterns } = {}) {
+  const named = table.rules
+    .filter((r) => !(excludePatterns && excludePatterns.has(r.pattern)))
+    .map((r) => ({ name: r.name, tokens: [...r.tokens], tier: 'named', pattern: r.pattern }));
+  const tools = generic.filter((r) => r.tier === 'tool');
+  const words = generic.filter((r) => r.tier === 'generic');
+  return [...named, ...[...tools, ...words].map((r) => ({ name: r.name, tokens: [...r.tokens], tier: r.tier }))];
+}
+
+// 32-bit FNV-1a of the UTF-8 bytes of a text.
+function fnv1a(text) {
+  let h = 0x811c9dc5;
+  for (const b of Buffer.from(text, 'utf8')) {
+    h ^= b;
+    h = Math.imul(h, 0x01000193) >>> 0;
+  }
+  return h;
+}
+
+// The crawler patterns whose hash falls in the first `percent` of 100 buckets: the same set
+// on every run and machine, and independent of the order of the package. Patterns that gave
+// no token count too (their crawlers are missed); those read as people do not.
+function heldOutPatterns(percent = 20) {
+  if (!(percent >= 0 && percent <= 100)) throw new RangeError(`percent must be 0 to 100, not ${percent}`);
+  const out = new Set();
+  const patterns = [...table.rules, ...table.leftOut.filter((r) => !r.human)].map((r) => r.pattern);
+  for (const p of patterns) if (fnv1a(p) % 100 < percent) out.add(p);
+  return out;
+}
+
+function isCrawlerText(ua, rules) {
+  for (const r of rules) for (const t of r.tokens) if (ua.includes(t)) return true;
+  return false;
+}
+
+module.exports = { crawlerRules, heldOutPatterns, isCrawlerText, fnv1a, source: table.source };
