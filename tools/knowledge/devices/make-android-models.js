@@ -17,9 +17,12 @@ const OUT = path.join(__dirname, 'android-models.json');
 const MAJORITY = 0.9; // share of a code's entries its kept vendor must have
 const SAFE = 0.95; // share of a prefix's table codes its vendor (and form) must have
 
-// Texts that stand where a model code should but name no device.
+// Texts that stand where a model code should but name no device: placeholders, words a
+// User-Agent uses for something else ("Edge" is also a browser token) and marketing words
+// that many products carry.
 const GENERIC = new Set(['android', 'build', 'generic', 'unknown', 'k', 'aosp', 'mobile', 'phone', 'tablet', 'tv', 'smart tv', 'smarttv',
-  'android tv', 'box', 'tv box', 'stb', 'default', 'model', 'sdk', 'emulator']);
+  'android tv', 'box', 'tv box', 'stb', 'default', 'model', 'sdk', 'emulator', 'linux', 'edge', 'max', 'mini', 'pro', 'plus', 'lite',
+  'smart', 'neo', 'note', 'x86', 'decoder', 'yes']);
 
 const byCode = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
@@ -79,6 +82,10 @@ function build() {
     if (why) { count(dropped.entries, `code ${why}`); continue; }
     if (d.brand.trim() === '') { count(dropped.entries, 'no brand'); continue; }
     const vendor = vendorOf(d, normalise);
+    // A maker's own name as the code ("HUAWEI", "motorola") names the maker, not a model.
+    if (code.toLowerCase().replace(/[^a-z0-9]/g, '') === vendor.toLowerCase().replace(/[^a-z0-9]/g, '')) {
+      count(dropped.entries, 'code the maker\'s name'); continue;
+    }
     const name = d.name.trim();
     const entry = { code, vendor, name };
     entry.form = formOf(entry);

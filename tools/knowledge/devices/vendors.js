@@ -51,15 +51,16 @@ const nameBrands = [
 // Chrome's "Mobile" token). A code whose entries get different forms gets null.
 const WATCH = /(^|[^A-Za-z])(Watch|WATCH)(?![a-z])|[Ss]mart[Ww]atch|ZenWatch|Tic[Ww]atch/;
 const TV = /(^|[^A-Z])TV(?![a-z])|Chromecast|BRAVIA|Google TV|Android TV/;
-const TABLET = /(^|[^A-Za-z])(Tab|TAB)(?![a-z])|Tablet|TABLET|[A-Za-z ]Pad(?![a-zF])|(^|[^A-Z])PAD(?![A-Z])|^Pad(?![a-zF])/;
+const TABLET = /Tab(?![a-z])|TAB(?![A-Z])|Tablet|TABLET|[A-Za-z ]Pad(?![a-zF])|(^|[^A-Z])PAD(?![A-Z])|^Pad(?![a-zF])/;
 const forms = [
   // Names of Wear OS watches: "Galaxy Watch5", "Pixel Watch", "TicWatch Pro 3", "ZenWatch 2".
   { form: 'Wearable', test: (e) => WATCH.test(e.name), why: 'the marketing name calls it a watch' },
   // TVs, TV boxes and sticks: "Hisense Android TV", "SHIELD TV", "Chromecast Google TV",
   // "BRAVIA 4K VH2". "LeTV" is a maker (LeEco) whose phones carry its name, not a TV.
   { form: 'SmartTV', test: (e) => TV.test(e.name) && !/LeTV/.test(e.name), why: 'the marketing name calls it a TV, TV box or stick' },
-  // Tablets: "Galaxy Tab S8", "Lenovo Tab M10", "Xiaomi Pad 5", "MatePad", "MediaPad",
-  // "SHIELD Tablet", "TAB 10". ASUS's "PadFone" is a phone with a tablet dock.
+  // Tablets: "Galaxy Tab S8", "Lenovo Tab M10", "IdeaTab A1000", "LIFETAB E10310",
+  // "Xiaomi Pad 5", "MatePad", "MediaPad", "SHIELD Tablet", "TAB 10". ASUS's "PadFone" is a
+  // phone with a tablet dock.
   { form: 'Tablet', test: (e) => TABLET.test(e.name) && !/PadFone/.test(e.name), why: 'the marketing name calls it a tablet or pad' },
   // Samsung model series: SM-T (Galaxy Tab), SM-X (Galaxy Tab from 2021), SM-P (Galaxy Tab
   // and Note 10.1 with S Pen); GT-P (Galaxy Tab) and GT-N51xx/GT-N80xx (Galaxy Note 8.0/10.1).
