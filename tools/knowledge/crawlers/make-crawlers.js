@@ -12,7 +12,8 @@
 // Finally every instance of the package is checked against its own rule and the hand-written
 // rules of generic.js, and the ones neither matches are printed.
 //
-// The output is deterministic: rules in the package's order, tokens in expansion order.
+// The output is deterministic: rules in the package's order (a more specific rule moved before
+// the rules its tokens contain), tokens in expansion order.
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -191,6 +192,7 @@ function build({ log = console.log } = {}) {
     rules.push({ name: crawlerName(pattern, entry.instances || []), pattern, tokens: own });
   }
 
+  const ordered = specificFirst(rules);
   // Hand-written rules must be as clean as the generated ones.
   let genericFaults = 0;
   for (const r of generic) {
@@ -219,7 +221,38 @@ function build({ log = console.log } = {}) {
   log(`${rules.length} rules from ${list.length} patterns; ${report.dropped.length} dropped, ` +
     `${report.human.length} read as human; ${report.unmatched.length} of ${instances} instances ` +
     `not matched by their own rule or a generic rule`);
-  return { table: { source: `crawler-user-agents ${version} (MIT)`, rules, leftOut }, report, genericFaults };
+  return { table: { source: `crawler-user-agents ${version} (MIT)`, rules: ordered, leftOut }, report, genericFaults };
+}
+
+// The rules in the package's order, except that a rule comes before every rule with a token
+// inside one of its own ("AdsBot-Google-Mobile" before "AdsBot-Google", "Recurly Webhooks/"
+// before "curl"), so that the first rule holding a token of a request is the most specific.
+function specificFirst(rules) {
+  const n = rules.length;
+  const before = rules.map(() => []); // i -> rules that must follow i
+  const waiting = new Array(n).fill(0); // rules that must precede i, not yet placed
+  for (let i = 0; i < n; i++) {
+    for (let j = 0; j < n; j++) {
+      if (i === j) continue;
+      const inside = rules[j].tokens.some((u) => rules[i].tokens.some((t) => t !== u && t.includes(u)));
+      if (inside) {
+        before[i].push(j);
+        waiting[j]++;
+      }
+    }
+  }
+  // Kahn's order, always taking the earliest rule of the package among those ready.
+  const ready = [];
+  for (let i = 0; i < n; i++) if (waiting[i] === 0) ready.push(i);
+  const out = [];
+  while (ready.length) {
+    let k = 0;
+    for (let m = 1; m < ready.length; m++) if (ready[m] < ready[k]) k = m;
+    const i = ready.splice(k, 1)[0];
+    out.push(rules[i]);
+    for (const j of before[i]) if (--waiting[j] === 0) ready.push(j);
+  }
+  return out;
 }
 
 // One rule per line, so a change to the package shows as a readable diff.
