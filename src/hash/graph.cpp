@@ -379,7 +379,7 @@ void evaluateSingleHashNode(quorvexHashWalkState *state) {
  * lookup is chosen once for the node rather than at each window, with the same
  * bound checks as findCodeInNode. */
 int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode *node, const char *text,
-	int32_t n, int32_t first, int32_t last, int32_t *hit) {
+	int32_t n, int32_t first, int32_t last, int32_t *hit, const quorvexHashNodeFilter *filter = NULL) {
 	const quorvexHashNodeHash *hashes = quorvexHashNodeHashes(node);
 	const uint32_t window = node->windowLength;
 	const int32_t hashCount = node->hashCount;
@@ -392,6 +392,11 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 		});
 	}
 	const uint32_t tableSize = (uint32_t)node->tableSize;
+	if (filter != NULL) {
+		return scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
+			return quorvexHashNodeFilterMayHold(filter, h) && (*hit = findCodeInNode(node, h)) >= 0;
+		});
+	}
 	return scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
 		const uint32_t slot = h % tableSize;
 		if (slot >= (uint32_t)hashCount) {
@@ -447,6 +452,7 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 	char *matchedText = result->matchedUserAgent;
 	const int64_t matchedCapacity = (int64_t)result->matchedUserAgentLength;
 	const uint32_t maxNodes = state->graph->maxNodesInWalk;
+	const quorvexHashNodeFilters *filters = state->graph->filters;
 	const quorvexHashNode *node = state->current;
 	int32_t first = state->firstPosition;
 	int32_t last = state->lastPosition;
@@ -466,7 +472,11 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 			const uint32_t code = hashes[0].code;
 			p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
 		} else {
-			p = scanNodeExactly(state, node, text, n, first, last, &hit);
+			const quorvexHashNodeFilter *filter = NULL;
+			if (filters != NULL && node->hashCount >= QUORVEX_HASH_NODE_FILTER_MIN_CODES) {
+				filter = quorvexHashNodeFiltersFind(filters, (uint32_t)((const uint8_t *)node - state->nodeBytes));
+			}
+			p = scanNodeExactly(state, node, text, n, first, last, &hit, filter);
 		}
 		int32_t next;
 		if (p >= 0) {

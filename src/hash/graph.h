@@ -17,6 +17,7 @@
 #include "collection.h"
 #include "component.h"
 #include "hashFile.h"
+#include "nodeFilters.h"
 #include "resultsHash.h"
 
 #define HASH_MULTIPLIER 997
@@ -31,6 +32,7 @@ extern const uint32_t quorvexHashPowers[129];
 /* What a walk reads from its data set. */
 typedef struct quorvex_hash_graph_t {
 	const quorvexCollection *nodes;
+	const quorvexHashNodeFilters *filters; /* of a memory nodes collection, or null */
 	uint32_t maxNodesInWalk; /* more nodes than this in one walk means a cycle */
 	int32_t difference;
 	int32_t drift;

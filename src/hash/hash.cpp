@@ -126,6 +126,7 @@ void freeDataSetContents(quorvexDataSetHash *dataSet) {
 	quorvexListFree(&dataSet->componentsList);
 	free(dataSet->componentsAvailable);
 	dataSet->componentsAvailable = NULL;
+	quorvexHashNodeFiltersFree(&dataSet->nodeFilters);
 	freeCollections(dataSet);
 }
 
@@ -454,6 +455,15 @@ quorvexStatusCode initPostLoad(
 		return status;
 	}
 	dataSet->graph.nodes = dataSet->nodes;
+	const uint8_t *nodeBytes = quorvexCollectionMemoryVariableBytes(dataSet->nodes);
+	if (nodeBytes != NULL) {
+		status = quorvexHashNodeFiltersBuild(&dataSet->nodeFilters, nodeBytes, dataSet->nodes->size);
+		if (status != STATUS_SUCCESS) {
+			QUORVEX_EXCEPTION_SET(exception, status);
+			return status;
+		}
+		dataSet->graph.filters = &dataSet->nodeFilters;
+	}
 	dataSet->graph.maxNodesInWalk = dataSet->header.nodes.length / (uint32_t)sizeof(quorvexHashNode) + 1;
 	dataSet->graph.difference = dataSet->config.difference;
 	dataSet->graph.drift = dataSet->config.drift;

@@ -89,6 +89,7 @@ struct quorvex_data_set_hash_t {
 	uint32_t componentsAvailableCount;
 	quorvexHeaderPtrs *ghevHeaders;   /* client-hint headers, or null */
 	int32_t ghevRequiredPropertyIndex; /* "JavascriptGetHighEntropyValues", -1 when absent */
+	quorvexHashNodeFilters nodeFilters; /* of a memory nodes collection */
 	quorvexHashGraph graph;           /* what the graph walk reads */
 };
 

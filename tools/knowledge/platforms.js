@@ -42,7 +42,9 @@ function macVersions() {
   return out;
 }
 
-// "iPhone OS 17_4 like Mac OS X" and "iPhone OS 17_4_1 like ...": major.minor.
+// "iPhone OS 17_4 like Mac OS X" and "iPhone OS 17_4_1 like ...": major.minor. From iOS 26
+// on Safari keeps an 18.x text there ("iPhone OS 18_6", later "18_7"); the release is in
+// Safari's Version/ (`frozen`).
 function iosVersions() {
   const out = [];
   for (const major of range(2, 40)) {
@@ -74,8 +76,8 @@ const userAgent = [
 
   { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows NT '], versions: WINDOWS_NT.flatMap(([nt, v]) => [...END].map((e) => [nt + e, v])) },
   { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows 98', 'Windows 95', 'Win98', 'Win95'] },
-  { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['iPhone OS '], versions: iosVersions(), frozen: { text: '18_6 ', laterFrom: 'Version/' } },
-  { name: 'iPadOS', vendor: 'Apple', tier: 'os', tokens: ['CPU OS '], versions: iosVersions(), frozen: { text: '18_6 ', laterFrom: 'Version/' } },
+  { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['iPhone OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
+  { name: 'iPadOS', vendor: 'Apple', tier: 'os', tokens: ['CPU OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
   { name: 'macOS', vendor: 'Apple', tier: 'os', tokens: ['Mac OS X '], versions: macVersions() },
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions() },
   { name: 'FreeBSD', vendor: 'FreeBSD Foundation', tier: 'os', tokens: ['FreeBSD'] },

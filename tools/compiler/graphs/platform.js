@@ -2,8 +2,8 @@
 // The Platform component's graphs, from tools/knowledge/platforms.js.
 //
 // User-Agent: a node per tier finds the first platform token of the tier (by its
-// anchor); the token's version texts follow it. iOS from 26 on keeps "18_6" in its
-// User-Agent, so an "18_6" version is completed by Safari's Version/ when that names a
+// anchor); the token's version texts follow it. iOS from 26 on keeps an 18.x text in its
+// User-Agent, so such a version is completed by Safari's Version/ when that names a
 // later release.
 //
 // Client hints: sec-ch-ua-platform joined with sec-ch-ua-platform-version ("Windows" 0x1F
@@ -25,7 +25,7 @@ function versionsMatcher(reg, e, token, miss) {
   const entries = [];
   for (const [text, v] of e.versions) {
     let to = profile(reg, e, v);
-    if (e.frozen && text === e.frozen.text) {
+    if (e.frozen && e.frozen.texts.includes(text)) {
       // The frozen text: a later release says so in Safari's Version/.
       const later = [];
       for (const major of range(26, 40)) {

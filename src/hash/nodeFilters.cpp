@@ -1,0 +1,118 @@
+/* Bit filters of large list nodes; see nodeFilters.h. */
+#include "nodeFilters.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "hashFile.h"
+
+namespace {
+
+const uint32_t kFixedSize = 18; /* a node's bytes before its records */
+const uint32_t kRecordSize = 8;
+
+int32_t readInt32(const uint8_t *p) {
+	uint32_t v = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+	return (int32_t)v;
+}
+
+uint32_t readUint32(const uint8_t *p) { return (uint32_t)readInt32(p); }
+
+/* Bits for a node of n codes: the power of two at or above 8 n, so that about one
+ * window in eight of a non-matching text passes; 64 at least. */
+uint32_t bitsFor(uint32_t codes, uint32_t *log2) {
+	uint32_t bits = 64;
+	uint32_t l = 6;
+	while (bits < codes * 8 && l < 31) {
+		bits <<= 1;
+		l++;
+	}
+	*log2 = l;
+	return bits;
+}
+
+/* Calls visit(offset, hashCount) for each node laid end to end that fits. */
+template <typename Visit> void eachNode(const uint8_t *nodes, uint32_t size, Visit visit) {
+	uint64_t offset = 0;
+	while (offset + kFixedSize <= size) {
+		const int32_t hashCount = readInt32(nodes + offset + 10);
+		const uint64_t records = hashCount > 0 ? (uint64_t)hashCount : 0;
+		const uint64_t end = offset + kFixedSize + records * kRecordSize;
+		if (end > size) {
+			break;
+		}
+		visit((uint32_t)offset, (uint32_t)records);
+		offset = end;
+	}
+}
+
+} // namespace
+
+quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, const uint8_t *nodes, uint32_t size) {
+	memset(filters, 0, sizeof(*filters));
+	if (nodes == NULL) {
+		return STATUS_SUCCESS;
+	}
+	uint32_t count = 0;
+	uint64_t words = 0;
+	eachNode(nodes, size, [&](uint32_t, uint32_t records) {
+		if (records >= QUORVEX_HASH_NODE_FILTER_MIN_CODES) {
+			uint32_t log2;
+			count++;
+			words += bitsFor(records, &log2) / 64;
+		}
+	});
+	if (count == 0) {
+		return STATUS_SUCCESS;
+	}
+	filters->filters = (quorvexHashNodeFilter *)malloc(sizeof(quorvexHashNodeFilter) * count);
+	filters->bits = (uint64_t *)calloc((size_t)words, sizeof(uint64_t));
+	if (filters->filters == NULL || filters->bits == NULL) {
+		quorvexHashNodeFiltersFree(filters);
+		return STATUS_INSUFFICIENT_MEMORY;
+	}
+	uint64_t *next = filters->bits;
+	eachNode(nodes, size, [&](uint32_t offset, uint32_t records) {
+		if (records < QUORVEX_HASH_NODE_FILTER_MIN_CODES) {
+			return;
+		}
+		uint32_t log2;
+		const uint32_t bits = bitsFor(records, &log2);
+		quorvexHashNodeFilter *f = &filters->filters[filters->count++];
+		f->offset = offset;
+		f->shift = 32 - log2;
+		f->bits = next;
+		const uint8_t *record = nodes + offset + kFixedSize;
+		for (uint32_t i = 0; i < records; i++, record += kRecordSize) {
+			const uint32_t code = readUint32(record);
+			const uint32_t bit = (code * UINT32_C(0x9E3779B1)) >> f->shift;
+			next[bit >> 6] |= UINT64_C(1) << (bit & 63);
+		}
+		next += bits / 64;
+	});
+	return STATUS_SUCCESS;
+}
+
+void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters) {
+	free(filters->filters);
+	free(filters->bits);
+	memset(filters, 0, sizeof(*filters));
+}
+
+const quorvexHashNodeFilter *quorvexHashNodeFiltersFind(const quorvexHashNodeFilters *filters, uint32_t offset) {
+	uint32_t low = 0;
+	uint32_t high = filters->count;
+	while (low < high) {
+		const uint32_t middle = low + (high - low) / 2;
+		const uint32_t at = filters->filters[middle].offset;
+		if (at == offset) {
+			return &filters->filters[middle];
+		}
+		if (at < offset) {
+			low = middle + 1;
+		} else {
+			high = middle;
+		}
+	}
+	return NULL;
+}

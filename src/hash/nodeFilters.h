@@ -1,0 +1,54 @@
+/* Bit filters over the codes of the large list nodes of a memory nodes collection,
+ * built once when a data set is loaded. A scan tests a window's hash against the
+ * node's filter, which sits in a few cache lines, before it reads the node's records:
+ * a clear bit means no record holds the code, so the lookup can be skipped. Results are
+ * the same with and without filters.
+ *
+ * The filters are found by the node's byte offset in the collection. A data set owns
+ * its filters; they are read-only once built, so any number of walks may share them. */
+#ifndef QUORVEX_HASH_NODE_FILTERS_H
+#define QUORVEX_HASH_NODE_FILTERS_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "status.h"
+
+/* Nodes with fewer codes are scanned without a filter. */
+#define QUORVEX_HASH_NODE_FILTER_MIN_CODES 64
+
+typedef struct quorvex_hash_node_filter_t {
+	uint32_t offset;      /* the node's byte offset in the nodes collection */
+	uint32_t shift;       /* 32 - log2 of the filter's bit count */
+	const uint64_t *bits;
+} quorvexHashNodeFilter;
+
+typedef struct quorvex_hash_node_filters_t {
+	uint32_t count;                 /* filters, sorted by offset */
+	quorvexHashNodeFilter *filters;
+	uint64_t *bits;                 /* one allocation for every filter's bits */
+} quorvexHashNodeFilters;
+
+/* Builds filters for the nodes laid end to end from the start of the bytes, stopping at
+ * the first record that does not fit. At most two bytes per code are allocated, so the
+ * filters never outgrow the nodes. Returns STATUS_SUCCESS or
+ * STATUS_INSUFFICIENT_MEMORY, with the filters empty on failure. */
+quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, const uint8_t *nodes, uint32_t size);
+
+void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters);
+
+/* The filter of the node at the offset, or null. */
+const quorvexHashNodeFilter *quorvexHashNodeFiltersFind(const quorvexHashNodeFilters *filters, uint32_t offset);
+
+/* False only when no record of the node holds the code. A code of 0 always passes: a
+ * table's empty slots compare equal to it. */
+static inline bool quorvexHashNodeFilterMayHold(const quorvexHashNodeFilter *filter, uint32_t code) {
+	if (code == 0) {
+		return true;
+	}
+	const uint32_t bit = (code * UINT32_C(0x9E3779B1)) >> filter->shift;
+	return ((filter->bits[bit >> 6] >> (bit & 63)) & 1) != 0;
+}
+
+#endif
