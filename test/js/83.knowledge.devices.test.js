@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const devices = require('../../tools/knowledge/devices');
 const vendors = require('../../tools/knowledge/devices/vendors');
-const { build, checkPrefixes, unusable } = require('../../tools/knowledge/devices/make-android-models');
+const { build, checkPrefixes, unusable, nameKey } = require('../../tools/knowledge/devices/make-android-models');
 
 const FORMS = new Set(['SmartPhone', 'Tablet', 'SmartTV', 'Wearable', 'Console', null]);
 const DEVICE_TYPES = new Set(['Desktop', 'SmartPhone', 'Tablet', 'SmartTV', 'Console', 'Wearable', 'FeaturePhone']);
@@ -33,7 +33,7 @@ test('codes are sorted, unique and usable; vendors have one spelling; forms are 
     assert.equal(m.code, m.code.trim());
     assert.ok(FORMS.has(m.form), `${m.code} form ${m.form}`);
     assert.ok(m.name === null || m.name !== '', m.code);
-    const key = m.vendor.toLowerCase().replace(/[^a-z0-9]/g, '');
+    const key = nameKey(m.vendor);
     if (!spellings.has(key)) spellings.set(key, m.vendor);
     assert.equal(m.vendor, spellings.get(key), `two spellings of one maker: ${m.vendor}, ${spellings.get(key)}`);
   }
@@ -89,14 +89,30 @@ test('device tokens name TVs, consoles and Apple devices', () => {
   const byToken = new Map(tokens.map((t) => [t.token, t]));
   assert.equal(byToken.size, tokens.length, 'tokens are unique');
   for (const t of tokens) assert.ok(DEVICE_TYPES.has(t.deviceType), t.token);
-  const expect = [
-    ['CrKey/', 'SmartTV', 'Google', 'Chromecast'],
-    ['Web0S', 'SmartTV', 'LG', null],
-    ['PlayStation 5', 'Console', 'Sony', 'PlayStation 5'],
-    ['Xbox Series X', 'Console', 'Microsoft', 'Xbox Series X'],
-    ['iPad', 'Tablet', 'Apple', 'iPad'],
-    ['Macintosh', 'Desktop', 'Apple', 'Macintosh'],
-    ['KAIOS/', 'FeaturePhone', null, null],
+  // The first listed token wins, so a token must stand before every token it contains.
+  tokens.forEach((a, i) => tokens.forEach((b, j) => {
+    if (i !== j && a.token.includes(b.token)) assert.ok(i < j, `${a.token} must stand before ${b.token}`);
+  }));
+  // Requests in the documented formats: the first listed token the request carries names
+  // the device.
+  const first = (ua) => tokens.find((t) => ua.includes(t.token));
+  const cases = [
+    // User-Agent, deviceType, vendor, model
+    ['Mozilla/5.0 (X11; Linux armv7l) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/31.0.1650.0 Safari/537.36 CrKey/1.0.999999', 'SmartTV', 'Google', 'Chromecast'],
+    ['Mozilla/5.0 (Web0S; Linux/SmartTV) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/79.0.3945.79 Safari/537.36 WebAppManager', 'SmartTV', 'LG', null],
+    ['Mozilla/5.0 (SMART-TV; LINUX; Tizen 6.0) AppleWebKit/537.36 (KHTML, like Gecko) 76.0.3809.146/6.0 TV Safari/537.36', 'SmartTV', 'Samsung', null],
+    ['Mozilla/5.0 (PlayStation; PlayStation 5/2.26) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/13.0 Safari/605.1.15', 'Console', 'Sony', 'PlayStation 5'],
+    ['Mozilla/5.0 (Windows NT 10.0; Win64; x64; Xbox; Xbox Series X) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/48.0.2564.82 Safari/537.36 Edge/20.02', 'Console', 'Microsoft', 'Xbox Series X'],
+    ['Mozilla/5.0 (New Nintendo 3DS like iPhone) AppleWebKit/536.30 (KHTML, like Gecko) NX/3.0.0.5.15 Mobile NintendoBrowser/1.3.10126.EU', 'Console', 'Nintendo', 'New Nintendo 3DS'],
+    ['Mozilla/5.0 (Mobile; Windows Phone 8.1; Android 4.0; ARM; Trident/7.0; Touch; rv:11.0; IEMobile/11.0; NOKIA; Lumia 930) like iPhone OS 7_0_3 Mac OS X AppleWebKit/537 (KHTML, like Gecko) Mobile Safari/537', 'SmartPhone', 'Nokia', null],
+    ['Mozilla/5.0 (Mobile; LYF/F300B/LYF-F300B-001-01-15-130718-i;Android; rv:48.0) Gecko/48.0 Firefox/48.0 KAIOS/2.5', 'FeaturePhone', null, null],
+    ['Mozilla/5.0 (iPod touch; CPU iPhone OS 15_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/15.0 Mobile/15E148 Safari/604.1', 'SmartPhone', 'Apple', 'iPod'],
+    ['Mozilla/5.0 (iPad; CPU OS 17_4 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Mobile/15E148 Safari/604.1', 'Tablet', 'Apple', 'iPad'],
+    ['Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Safari/605.1.15', 'Desktop', 'Apple', 'Macintosh'],
   ];
-  for (const [token, deviceType, vendor, model] of expect) assert.deepEqual(byToken.get(token), { token, deviceType, vendor, model }, token);
+  for (const [ua, deviceType, vendor, model] of cases) {
+    const t = first(ua);
+    assert.ok(t, ua);
+    assert.deepEqual({ deviceType: t.deviceType, vendor: t.vendor, model: t.model }, { deviceType, vendor, model }, ua);
+  }
 });

@@ -6,7 +6,8 @@
 //   vendorPrefixes()   [{ prefix, vendor, form }]: model-code prefixes naming the maker of
 //                      codes outside the table, longest first; form may be null
 //   deviceTokens()     [{ token, deviceType, vendor, model }]: device texts of non-Android
-//                      User-Agents; vendor and model null where the token does not fix them
+//                      User-Agents in order of precedence (the first a request carries
+//                      wins); vendor and model null where the token does not fix them
 //   resolveModelCode(code) → { vendor, model, name, form } | null: the table first, then the
 //                      longest matching prefix (name null)
 // The arrays are built once and frozen; callers must not change them.

@@ -24,27 +24,39 @@ const GENERIC = new Set(['android', 'build', 'generic', 'unknown', 'k', 'aosp', 
   'android tv', 'box', 'tv box', 'stb', 'default', 'model', 'sdk', 'emulator', 'linux', 'edge', 'max', 'mini', 'pro', 'plus', 'lite',
   'smart', 'neo', 'note', 'x86', 'decoder', 'yes']);
 
+// Characters the list's texts carry where a non-ASCII text was damaged on its way into the
+// list (a replacement character, or its UTF-8 bytes read back as other characters): such a
+// code cannot match a request, such a name is not shown.
+const DAMAGED = /[\uFFFD\uBFEF\uBD3F]/;
+
 const byCode = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
 // Why a code cannot identify a device, or null when it can.
 function unusable(code) {
   if (code === '') return 'empty';
+  if (DAMAGED.test(code)) return 'damaged in the list';
   if (code.length <= 2) return 'one or two characters';
   if (/^\d{1,3}$/.test(code)) return 'a number of under 4 digits';
   if (GENERIC.has(code.toLowerCase())) return 'a generic text';
   return null;
 }
 
+// The text two spellings of one name share: without case, accents and punctuation.
+const nameKey = (b) => b.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().replace(/[^a-z0-9]/g, '');
+
 // Brand name → vendor: the table of vendors.js, else one spelling for the brands that differ
-// only in case and punctuation (the spelling most entries carry, ties by code-point order).
+// only in case, accents and punctuation (the table's spelling where it names one of them,
+// else the spelling most entries carry, ties by code-point order).
 function brandNormaliser(devices) {
-  const key = (b) => b.toLowerCase().replace(/[^a-z0-9]/g, '');
+  const key = nameKey;
   const counts = new Map();
   for (const d of devices) counts.set(d.brand, (counts.get(d.brand) || 0) + 1);
   const spelling = new Map();
-  for (const [brand, n] of [...counts].sort((a, b) => b[1] - a[1] || byCode(a[0], b[0]))) {
-    const k = key(brand);
-    if (!spelling.has(k)) spelling.set(k, vendors.brands[brand] || brand);
+  for (const [brand] of [...counts].sort((a, b) => b[1] - a[1] || byCode(a[0], b[0]))) {
+    if (vendors.brands[brand] && !spelling.has(key(brand))) spelling.set(key(brand), vendors.brands[brand]);
+  }
+  for (const [brand] of [...counts].sort((a, b) => b[1] - a[1] || byCode(a[0], b[0]))) {
+    if (!spelling.has(key(brand))) spelling.set(key(brand), brand);
   }
   return (brand) => vendors.brands[brand] || spelling.get(key(brand));
 }
@@ -83,10 +95,10 @@ function build() {
     if (d.brand.trim() === '') { count(dropped.entries, 'no brand'); continue; }
     const vendor = vendorOf(d, normalise);
     // A maker's own name as the code ("HUAWEI", "motorola") names the maker, not a model.
-    if (code.toLowerCase().replace(/[^a-z0-9]/g, '') === vendor.toLowerCase().replace(/[^a-z0-9]/g, '')) {
+    if (nameKey(code) === nameKey(vendor)) {
       count(dropped.entries, 'code the maker\'s name'); continue;
     }
-    const name = d.name.trim();
+    const name = DAMAGED.test(d.name) ? '' : d.name.trim();
     const entry = { code, vendor, name };
     entry.form = formOf(entry);
     if (!groups.has(code)) groups.set(code, []);
@@ -125,7 +137,7 @@ function checkPrefixes(models) {
   return rows;
 }
 
-module.exports = { build, checkPrefixes, unusable };
+module.exports = { build, checkPrefixes, unusable, nameKey };
 
 if (require.main === module) {
   const { out, devices, dropped, mixedForms } = build();

@@ -15,9 +15,9 @@
 
 // Retail brands of the list that are spelled differently from the maker's own spelling, or
 // that are a maker's sub-brand sold under the maker's name. A brand not named here keeps its
-// spelling; brands that differ only in case and punctuation ("Realme"/"realme",
+// spelling; brands that differ only in case, accents and punctuation ("Realme"/"realme",
 // "MPman"/"Mpman") collapse to one spelling: the one given here, else the spelling most
-// entries carry, ties by code-point order (see normaliseBrand in make-android-models.js).
+// entries carry, ties by code-point order (see brandNormaliser in make-android-models.js).
 const brands = {
   LGE: 'LG', // LG Electronics: "LGE" is its Build.MANUFACTURER, devices are sold as LG
   Oppo: 'OPPO',
@@ -37,6 +37,11 @@ const brands = {
   Nubia: 'nubia',
   Blackshark: 'Black Shark',
   'Verizon Wireless': 'Verizon',
+  // Two brands whose non-ASCII letter the list carries damaged (see DAMAGED in
+  // make-android-models.js).
+  'Ar\uBFEF\u00BDelik': 'Ar\u00E7elik', // Arçelik, which the list also spells "Arcelik"
+  Arcelik: 'Ar\u00E7elik',
+  'Gesellschaft f\uBFEF\u00BDr SMK mBH': 'Gesellschaft f\u00FCr SMK mBH',
 };
 
 // Entries whose marketing name begins with another maker's brand: realme's first phones
@@ -162,29 +167,28 @@ const documentedWithoutTable = new Set(['AFT', 'KFA', 'KFD', 'KFF', 'KFG', 'KFJ'
 
 // Device texts of User-Agents outside the Android device table. `token` is a literal,
 // case-sensitive text; `vendor` and `model` are null where the token does not fix them
-// (another token of the request, such as a model code, may). Where one token contains
-// another ("Xbox Series X" and "Xbox"), the longer one is the more precise and wins.
+// (another token of the request, such as a model code, may). When a request carries several
+// tokens, the one listed first wins: a platform that imitates another lists first (Windows
+// Phone 8.1 says "like iPhone OS", the New Nintendo 3DS "like iPhone"), a token that contains
+// another stands before it ("Xbox Series X" before "Xbox"), and the maker's own TV tokens
+// stand before the generic TV markers they appear with ("Web0S; Linux/SmartTV").
 const tokens = [
-  // Apple: Safari and every iOS browser put the device family first in the comment,
-  // "Mozilla/5.0 (iPhone; CPU iPhone OS 17_4 like Mac OS X)", "(iPad; CPU OS 17_4 like Mac
-  // OS X)", "(iPod touch; CPU iPhone OS 15_0 like Mac OS X)", and on a Mac "(Macintosh;
-  // Intel Mac OS X 10_15_7)" (WebKit's and Apple's published Safari User-Agents). The iPod
-  // touch is a phone-shaped handheld: it is read as a phone.
-  { token: 'iPhone', deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPhone' },
-  { token: 'iPad', deviceType: 'Tablet', vendor: 'Apple', model: 'iPad' },
-  { token: 'iPod', deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPod' },
-  { token: 'Macintosh', deviceType: 'Desktop', vendor: 'Apple', model: 'Macintosh' },
-  // Apple TV apps: "AppleTV11,1/16.0" and "(Apple TV; ... tvOS ...)" (tvOS network requests).
-  { token: 'AppleTV', deviceType: 'SmartTV', vendor: 'Apple', model: 'AppleTV' },
-  { token: 'Apple TV', deviceType: 'SmartTV', vendor: 'Apple', model: 'AppleTV' },
   // Windows Phone: "Mozilla/5.0 (Windows Phone 10.0; Android 6.0.1; Microsoft; Lumia 950)"
-  // (Microsoft's Edge-on-Windows-10-Mobile User-Agent); the maker follows in the comment.
+  // and "(Mobile; Windows Phone 8.1; Android 4.0; ARM; Trident/7.0; Touch; rv:11.0; IEMobile/
+  // 11.0; NOKIA; Lumia 930) like iPhone OS 7_0_3 Mac OS X" (Microsoft's IE and Edge mobile
+  // User-Agent strings); the maker stands before the Lumia model name.
+  { token: 'Microsoft; Lumia', deviceType: 'SmartPhone', vendor: 'Microsoft', model: null },
+  { token: 'NOKIA; Lumia', deviceType: 'SmartPhone', vendor: 'Nokia', model: null },
   { token: 'Windows Phone', deviceType: 'SmartPhone', vendor: null, model: null },
-  // BlackBerry: "Mozilla/5.0 (BlackBerry; U; BlackBerry 9900; en)", "(BB10; Touch)" and the
-  // PlayBook's "(PlayBook; U; RIM Tablet OS 2.1.0; en-US)" (BlackBerry's developer docs).
-  { token: 'BlackBerry', deviceType: 'SmartPhone', vendor: 'BlackBerry', model: null },
-  { token: 'BB10;', deviceType: 'SmartPhone', vendor: 'BlackBerry', model: null },
-  { token: 'PlayBook', deviceType: 'Tablet', vendor: 'BlackBerry', model: 'PlayBook' },
+  // Nintendo: "Mozilla/5.0 (Nintendo Switch; WifiWebAuthApplet) ... NintendoBrowser/5.1.0",
+  // "(New Nintendo 3DS like iPhone) ... NintendoBrowser/1.8", "(Nintendo 3DS; U; ; en)",
+  // "(Nintendo WiiU) ... NX/3.0.4", "Opera/9.30 (Nintendo Wii; U; ; 3642; en)" (Nintendo's
+  // browser User-Agents as its support pages give them).
+  { token: 'Nintendo Switch', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo Switch' },
+  { token: 'New Nintendo 3DS', deviceType: 'Console', vendor: 'Nintendo', model: 'New Nintendo 3DS' },
+  { token: 'Nintendo 3DS', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo 3DS' },
+  { token: 'Nintendo WiiU', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo WiiU' },
+  { token: 'Nintendo Wii', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo Wii' },
   // PlayStation: "Mozilla/5.0 (PlayStation 4 5.55) AppleWebKit/601.2", "(PlayStation;
   // PlayStation 5/2.26)", "(PlayStation Vita 3.74)", "(PLAYSTATION 3 4.88)" (Sony's
   // published browser User-Agents of each console).
@@ -199,15 +203,6 @@ const tokens = [
   { token: 'Xbox Series S', deviceType: 'Console', vendor: 'Microsoft', model: 'Xbox Series S' },
   { token: 'Xbox One', deviceType: 'Console', vendor: 'Microsoft', model: 'Xbox One' },
   { token: 'Xbox', deviceType: 'Console', vendor: 'Microsoft', model: null },
-  // Nintendo: "Mozilla/5.0 (Nintendo Switch; WifiWebAuthApplet) ... NintendoBrowser/5.1.0",
-  // "(New Nintendo 3DS like iPhone) ... NintendoBrowser/1.8", "(Nintendo 3DS; U; ; en)",
-  // "(Nintendo WiiU) ... NX/3.0.4", "Opera/9.30 (Nintendo Wii; U; ; 3642; en)" (Nintendo's
-  // browser User-Agents as its support pages give them).
-  { token: 'Nintendo Switch', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo Switch' },
-  { token: 'New Nintendo 3DS', deviceType: 'Console', vendor: 'Nintendo', model: 'New Nintendo 3DS' },
-  { token: 'Nintendo 3DS', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo 3DS' },
-  { token: 'Nintendo WiiU', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo WiiU' },
-  { token: 'Nintendo Wii', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo Wii' },
   // Samsung TVs: Tizen TVs "Mozilla/5.0 (SMART-TV; LINUX; Tizen 6.0) ... TV Safari/537.36",
   // the older Orsay TVs "(SmartHub; SMART-TV; U; Linux/SmartTV; Maple2012)" (Samsung's
   // Smart TV developer guide, "User Agent"). "Tizen" alone is not a TV: Tizen also ran
@@ -219,11 +214,6 @@ const tokens = [
   // "Web0S" spelling with a zero is the TV's; Palm's phones said "webOS".
   { token: 'Web0S', deviceType: 'SmartTV', vendor: 'LG', model: null },
   { token: 'NetCast', deviceType: 'SmartTV', vendor: 'LG', model: null },
-  // Generic TV markers: "Linux/SmartTV" (webOS, Orsay) and the HbbTV browser's own token,
-  // "HbbTV/1.5.1 (+DRM; Samsung; SmartTV2019; ...)" (ETSI TS 102 796, the HbbTV standard,
-  // which gives the maker as a later field).
-  { token: 'SmartTV', deviceType: 'SmartTV', vendor: null, model: null },
-  { token: 'HbbTV/', deviceType: 'SmartTV', vendor: null, model: null },
   // Sony TVs: Android TV BRAVIAs report "BRAVIA 4K UR2" as their model; older BRAVIAs
   // "(...; SonyDTV115; ...)" in the Opera TV User-Agent.
   { token: 'BRAVIA', deviceType: 'SmartTV', vendor: 'Sony', model: null },
@@ -231,13 +221,23 @@ const tokens = [
   // Chromecast: "Mozilla/5.0 (X11; Linux armv7l) ... Chrome/31.0.1650.0 Safari/537.36
   // CrKey/1.0.999999" (Google Cast developer docs).
   { token: 'CrKey/', deviceType: 'SmartTV', vendor: 'Google', model: 'Chromecast' },
-  // Google TV (2010 to 2013): "... Large Screen Safari/533.4 GoogleTV/b39389" (Google TV
-  // web developer guide).
-  { token: 'GoogleTV', deviceType: 'SmartTV', vendor: null, model: null },
+  // Apple TV apps: "AppleTV11,1/16.0" (the hardware identifier in tvOS network requests)
+  // and AppleCoreMedia's "(Apple TV; U; CPU OS 11_1 like Mac OS X; en_us)".
+  { token: 'AppleTV', deviceType: 'SmartTV', vendor: 'Apple', model: 'AppleTV' },
+  { token: 'Apple TV', deviceType: 'SmartTV', vendor: 'Apple', model: 'AppleTV' },
   // Roku: "Roku/DVP-9.10 (519.10E04111A)" (Roku developer docs, the player's User-Agent).
   { token: 'Roku/', deviceType: 'SmartTV', vendor: 'Roku', model: null },
+  // Google TV (2010 to 2013): "... Large Screen Safari/533.4 GoogleTV/b39389" (Google TV
+  // web developer guide); the set-top box's maker is not in it.
+  { token: 'GoogleTV', deviceType: 'SmartTV', vendor: null, model: null },
+  // Generic TV markers: "Linux/SmartTV" (webOS, Orsay) and the HbbTV browser's own token,
+  // "HbbTV/1.5.1 (+DRM; Samsung; SmartTV2019; ...)" (ETSI TS 102 796, the HbbTV standard,
+  // which gives the maker as a later field).
+  { token: 'SmartTV', deviceType: 'SmartTV', vendor: null, model: null },
+  { token: 'HbbTV/', deviceType: 'SmartTV', vendor: null, model: null },
   // KaiOS phones: "Mozilla/5.0 (Mobile; LYF/F300B/...; Android; rv:48.0) Gecko/48.0
-  // Firefox/48.0 KAIOS/2.5" (KaiOS developer portal); some builds write "KaiOS/".
+  // Firefox/48.0 KAIOS/2.5" (KaiOS developer portal); some builds write "KaiOS/". They say
+  // "Android" too, so they stand before anything an Android request would match.
   { token: 'KAIOS/', deviceType: 'FeaturePhone', vendor: null, model: null },
   { token: 'KaiOS/', deviceType: 'FeaturePhone', vendor: null, model: null },
   // Java ME phones: Opera Mini on them says "Opera/9.80 (J2ME/MIDP; Opera Mini/9.80
@@ -246,10 +246,27 @@ const tokens = [
   // implement, JSR 118).
   { token: 'J2ME/MIDP', deviceType: 'FeaturePhone', vendor: null, model: null },
   { token: 'Profile/MIDP-', deviceType: 'FeaturePhone', vendor: null, model: null },
-  // Amazon Kindle e-readers: "Mozilla/5.0 (X11; U; Linux armv7l like Android; en-us)
-  // AppleWebKit/531.2+ ... Kindle/3.0+" (the Kindle's experimental browser); a hand-held
-  // reading device, read as a tablet.
+  // BlackBerry: the PlayBook's "(PlayBook; U; RIM Tablet OS 2.1.0; en-US)", the phones'
+  // "Mozilla/5.0 (BlackBerry; U; BlackBerry 9900; en)" and "(BB10; Touch)" (BlackBerry's
+  // developer docs, "User agent strings").
+  { token: 'PlayBook', deviceType: 'Tablet', vendor: 'BlackBerry', model: 'PlayBook' },
+  { token: 'BlackBerry', deviceType: 'SmartPhone', vendor: 'BlackBerry', model: null },
+  { token: 'BB10;', deviceType: 'SmartPhone', vendor: 'BlackBerry', model: null },
+  // Amazon: the first Kindle Fire's Build.MODEL, "(Linux; U; Android 2.3.4; en-us; Kindle
+  // Fire Build/GINGERBREAD)", and the Kindle e-readers' "(X11; U; Linux armv7l like Android;
+  // en-us) AppleWebKit/531.2+ ... Kindle/3.0+" (Amazon's Silk and Kindle User-Agent docs).
+  // An e-reader is a hand-held reading device, read as a tablet.
+  { token: 'Kindle Fire', deviceType: 'Tablet', vendor: 'Amazon', model: 'Kindle Fire' },
   { token: 'Kindle/', deviceType: 'Tablet', vendor: 'Amazon', model: 'Kindle' },
+  // Apple: Safari and every iOS browser put the device family first in the comment,
+  // "Mozilla/5.0 (iPhone; CPU iPhone OS 17_4 like Mac OS X)", "(iPad; CPU OS 17_4 like Mac
+  // OS X)", "(iPod touch; CPU iPhone OS 15_0 like Mac OS X)", and on a Mac "(Macintosh;
+  // Intel Mac OS X 10_15_7)" (WebKit's and Apple's published Safari User-Agents). The iPod
+  // touch is a phone-shaped handheld: it is read as a phone.
+  { token: 'iPad', deviceType: 'Tablet', vendor: 'Apple', model: 'iPad' },
+  { token: 'iPod', deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPod' },
+  { token: 'iPhone', deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPhone' },
+  { token: 'Macintosh', deviceType: 'Desktop', vendor: 'Apple', model: 'Macintosh' },
 ];
 
 module.exports = { brands, nameBrands, forms, prefixes, documentedWithoutTable, tokens };
