@@ -25,36 +25,43 @@ function humanReferenceTexts() {
   return referenceTexts;
 }
 
+// How many reference texts hold each substring of the width.
+const gramCache = new Map();
+function gramCounts(width, references) {
+  const key = `${width}:${references.length}`;
+  if (gramCache.has(key)) return gramCache.get(key);
+  const counts = new Map();
+  for (const r of references) {
+    const seen = new Set();
+    for (let i = 0; i + width <= r.length; i++) seen.add(r.slice(i, i + width));
+    for (const g of seen) counts.set(g, (counts.get(g) || 0) + 1);
+  }
+  gramCache.set(key, counts);
+  return counts;
+}
+
 // Returns Map(token -> anchor) for tokens of at least `width` bytes; shorter tokens are
-// left out (the caller looks for them whole).
+// left out (the caller looks for them whole). An anchor that real requests often hold
+// makes its node hit where the token is not: the caller then checks the token whole.
 function chooseAnchors(tokens, width, { references = humanReferenceTexts(), preferPrefix = false } = {}) {
   const out = new Map();
-  const counts = new Map();
+  const shared = new Map();
   for (const t of tokens) {
     if (t.length < width) continue;
     for (let i = 0; i + width <= t.length; i++) {
       const a = t.slice(i, i + width);
-      if (!counts.has(a)) counts.set(a, new Set());
-      counts.get(a).add(t);
+      if (!shared.has(a)) shared.set(a, new Set());
+      shared.get(a).add(t);
     }
   }
-  const falseHits = new Map();
-  const falseHitsOf = (anchor, token) => {
-    const key = `${anchor}\u0000${token}`;
-    if (!falseHits.has(key)) {
-      let n = 0;
-      for (const r of references) if (r.includes(anchor) && !r.includes(token)) n++;
-      falseHits.set(key, n);
-    }
-    return falseHits.get(key);
-  };
+  const inReferences = gramCounts(width, references);
   for (const t of tokens) {
     if (t.length < width) continue;
     let best = null;
     for (let i = 0; i + width <= t.length; i++) {
       const a = t.slice(i, i + width);
-      const score = [falseHitsOf(a, t), counts.get(a).size > 1 ? 1 : 0, preferPrefix ? i : 0, i];
-      if (!best || score.some((v, k) => v !== best.score[k]) && lessThan(score, best.score)) best = { a, score };
+      const score = [inReferences.get(a) || 0, shared.get(a).size > 1 ? 1 : 0, preferPrefix ? i : 0, i];
+      if (!best || lessThan(score, best.score)) best = { a, score };
     }
     out.set(t, best.a);
   }

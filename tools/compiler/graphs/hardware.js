@@ -23,7 +23,7 @@ const SEP = '\u001f';
 const UNKNOWN = 'Unknown';
 const TOKEN_ANCHOR = 4;
 const FORM_ANCHOR = 4;
-const MODEL_CUT = 8;
+const MODEL_ANCHOR = 7;
 const MOBILE_FORMS = new Set(['SmartPhone', 'Tablet', 'FeaturePhone', 'Wearable']);
 
 function loadDevices() {
@@ -84,24 +84,45 @@ function crawlerAndDeviceTier(reg, top, rules, devices) {
   return tokenTier(top, 0, items, TOKEN_ANCHOR);
 }
 
-// The model codes of an Android request. A table model takes the table's form, else a
-// phone's (tablets are told apart by the table's form rules); a vendor prefix or no model
-// at all leaves the form to "Mobile" in the request. Chrome's reduced User-Agent
-// ("Android 10; K") names no model.
+// The model codes of an Android request. A code is found by an anchor of a few of its
+// bytes, then checked whole: directly followed by ")", " B" (" Build/") or ";". A table
+// model takes the table's form, else a phone's (tablets are told apart by the table's
+// form rules); a vendor prefix or no model at all leaves the form to "Mobile" in the
+// request. Chrome's reduced User-Agent ("Android 10; K") names no model.
 function androidMatcher(reg, devices) {
   const memo = new Map();
-  const models = [];
+  const top = matcher([], formMatcher(reg, UNKNOWN, memo));
+  const ENDS = [')', ' B', ';'];
+  const long = [];
+  const short = [];
   for (const m of devices.models) {
     if (m.code.length < 3) continue;
     const to = hardwareProfile(reg, { deviceType: m.form || 'SmartPhone', vendor: m.vendor, model: m.code, name: m.name });
-    for (const end of [')', ' Build/', ';']) {
-      const text = m.code + end;
-      models.push([text.length >= MODEL_CUT ? text : `; ${text}`, to]);
+    (m.code.length >= MODEL_ANCHOR ? long : short).push([m.code, to]);
+  }
+  const anchors = chooseAnchors(long.map(([c]) => c), MODEL_ANCHOR, { preferPrefix: true });
+  const groups = new Map();
+  const add = (anchor, text, to) => {
+    if (!groups.has(anchor)) groups.set(anchor, []);
+    groups.get(anchor).push([text, to]);
+  };
+  for (const [code, to] of long) for (const end of ENDS) add(anchors.get(code), code + end, to);
+  // Short codes stand after "; " or a maker's name and a space.
+  for (const [code, to] of short) {
+    for (const end of ENDS) {
+      const text = `; ${code}${end}`;
+      add(text.slice(0, MODEL_ANCHOR), text, to);
     }
   }
-  models.push(['Android 10; K)', formMatcher(reg, UNKNOWN, memo)]);
+  const entries = [];
+  for (const [anchor, list] of groups) {
+    if (list.length === 1 && list[0][0] === anchor) entries.push([anchor, list[0][1]]);
+    else entries.push([anchor, matcher([{ entries: list }], continueAfter(top, 0))]);
+  }
+  entries.push(['d 10; K', formMatcher(reg, UNKNOWN, memo)]);
   const prefixes = devices.prefixes.map((p) => [`; ${p.prefix}`, p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo)]);
-  return matcher([{ cut: MODEL_CUT, entries: models }, { entries: prefixes }], formMatcher(reg, UNKNOWN, memo));
+  top.tiers = [{ entries }, { entries: prefixes }];
+  return top;
 }
 
 // Phone or tablet by "Mobile" in the request, for one vendor.
