@@ -68,6 +68,7 @@ test('model codes resolve to maker, marketing name and form', () => {
     ['M2101K6G', 'Xiaomi', 'Redmi Note 10 Pro', null], // the Redmi sub-brand is Xiaomi
     ['RMX1805', 'Realme', 'realme 2', null], // listed under Oppo, sold as realme
     ['CPH2451', 'OnePlus', 'OnePlus 11 5G', null], // a CPH code that is not OPPO's
+    ['LT26i', 'Sony', 'Xperia S', null], // listed under Sony and Sony Ericsson
     ['LM-G900N', 'LG', 'VELVET', null],
     ['SHIELD Android TV', 'NVIDIA', 'SHIELD TV', 'SmartTV'],
     // Outside the table: the longest prefix decides.

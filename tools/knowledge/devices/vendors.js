@@ -30,6 +30,9 @@ const brands = {
   Realme: 'Realme',
   Redmi: 'Xiaomi', // Redmi is Xiaomi's line: "Redmi Note 12" is sold by Xiaomi
   POCO: 'Xiaomi', // POCO likewise ("POCO F5", Xiaomi's online line)
+  // Sony Ericsson became Sony Mobile in 2012; the list gives both names to the same Xperia
+  // phones (LT26i, ST27i, SGP311), so one maker stands for both.
+  'Sony Ericsson': 'Sony',
   'TCT (Alcatel)': 'Alcatel', // TCL Communication's phones sold under the Alcatel name
   Blu: 'BLU',
   AllView: 'Allview',
@@ -94,10 +97,10 @@ const forms = [
 // specifications give every Fire TV model code as AFT... ("AFTMM", "AFTKA"), and the Fire
 // tablet specifications every tablet code as KF followed by letters ("KFTRWI", "KFMAWI";
 // the table's "KF45" and "KF1919" are other makers' and resolve through the table).
-// Left out because the check fails: "CPH" (OPPO and OnePlus share it), "RMX1" and "XT"
-// (Motorola with Lenovo and others), "V2" and "V18" (vivo with others), "SC-" (Samsung and others for
-// Japanese carriers), "SO-" (Sony and Sony Ericsson), "TB-", "HONOR " (the table lists
-// those under Huawei), "Nexus " (several makers).
+// Left out because the check fails: "CPH" (OPPO, OnePlus and realme share it), "XT"
+// (Motorola with Lenovo and others), "V2" and "V18" (vivo with others), "SC-" (Samsung for
+// a Japanese carrier, and others), "TB-" (Lenovo and others), "HONOR " (the table lists those
+// under Huawei), "Nexus " (several makers).
 const prefixes = [
   { prefix: 'SM-', vendor: 'Samsung', form: null },
   { prefix: 'SM-T', vendor: 'Samsung', form: 'Tablet' },
@@ -117,8 +120,7 @@ const prefixes = [
   { prefix: 'Pixel ', vendor: 'Google', form: null },
   { prefix: 'OPPO ', vendor: 'OPPO', form: null },
   { prefix: 'CPH1', vendor: 'OPPO', form: null },
-  { prefix: 'RMX2', vendor: 'Realme', form: null },
-  { prefix: 'RMX3', vendor: 'Realme', form: null },
+  { prefix: 'RMX', vendor: 'Realme', form: null },
   { prefix: 'vivo ', vendor: 'vivo', form: null },
   { prefix: 'V19', vendor: 'vivo', form: null },
   { prefix: 'V20', vendor: 'vivo', form: null },
@@ -130,6 +132,7 @@ const prefixes = [
   { prefix: 'LM-', vendor: 'LG', form: null },
   { prefix: 'LG-', vendor: 'LG', form: null },
   { prefix: 'XQ-', vendor: 'Sony', form: 'SmartPhone' },
+  { prefix: 'SO-', vendor: 'Sony', form: null },
   { prefix: 'SOV', vendor: 'Sony', form: null },
   { prefix: 'SOG', vendor: 'Sony', form: null },
   { prefix: 'BRAVIA ', vendor: 'Sony', form: 'SmartTV' },
