@@ -83,6 +83,8 @@ test('people whose devices, browsers or apps carry crawler-like words stay human
     android('2K Smart Monitor'), android('Forward Ruby'), android('MTN Sm@rt L840'),
     android('SM-A546B', 'SamsungBrowser/25.0 Chrome/121.0.0.0 Mobile Safari/537.36'),
     android('K', 'Chrome/150.0.0.0 Mobile Safari/537.36 (Ecosia android@150.0.0.0)'),
+    android('V1990A', 'Chrome/70.0.3538.80 Mobile Safari/537.36 SogouMobileBrowser/5.28.8'),
+    'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Safari/605.1.15 Fluid/2.1.4',
     // The Silk browser, whose token an old crawler's pattern "^Silk\/" would claim.
     'Mozilla/5.0 (Linux; Android 9; KFTRWI) AppleWebKit/537.36 (KHTML, like Gecko) Silk/124.4.1 like Chrome/124.0.6367.219 Safari/537.36',
     // A WebView on the Android build a scraper's pattern names.

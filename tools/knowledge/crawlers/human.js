@@ -62,6 +62,10 @@ const browserTokens = [
   'Konqueror/', 'Epiphany/', 'Midori/', 'Falkon/', 'QtWebEngine/', 'Otter/', 'Lynx/', 'Links (',
   'w3m/', 'ELinks/', 'NetSurf/', 'Dooble/', 'Arc/', 'Sleipnir/', 'Kiwi', 'Mises/', 'Cromite',
   'Aloha/', 'Phoenix/', 'Mint Browser/', 'Quark/', 'PHX/', 'Yowser/', 'SznProhlizec/', 'Naver',
+  'SogouMobileBrowser/', 'SogouSearch/', 'SE 2.X MetaSr 1.0', 'Sleipnir/', 'Fluid/', 'Lunascape/',
+  'QupZilla/', 'Iridium/', 'Comodo_Dragon/', 'IceDragon/', 'Basilisk/', 'K-Meleon/', 'Camino/',
+  'Flock/', 'RockMelt/', 'Amigo/', 'Sputnik/', 'Kinza/', 'Slimjet/', 'Blisk/', 'OmniWeb/', 'iCab/',
+  'Galeon/', 'Dillo/', 'DaumApps/', 'NAVER(inapp; search;',
   // In-app browsers and apps that show pages to a person.
   'FBAN/', 'FBAV/', 'FB_IAB/', 'FBIOS', 'FBLC/', 'Instagram ', ' Line/', 'MicroMessenger/', 'WeChat',
   'Snapchat/', 'musical_ly_', 'BytedanceWebview/', 'trill_', 'TikTok', '[Pinterest/', ' GSA/',

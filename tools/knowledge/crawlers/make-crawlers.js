@@ -29,6 +29,7 @@ const OUT = path.join(__dirname, 'crawlers.json');
 const HUMAN_PATTERNS = new Map([
   ['okhttp', 'the default User-Agent of the HTTP library most Android apps are built on: the requests come from people using those apps'],
   ['AP3A\\.240617\\.008', 'an Android build number that every phone on that build sends in its WebView User-Agent'],
+  ['Fluid', 'a site-specific browser for the Mac: a person reading a site in its own window'],
 ]);
 
 function packageDir(pkg) {
