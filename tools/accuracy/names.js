@@ -74,11 +74,11 @@ const PLATFORMS = {
 
 // Makers as they sell themselves. Carrier and reseller labels ("Sprint", "DoCoMo"),
 // chipset makers ("sprd", "Rockchip") and placeholders ("Generic", "Generic_Android",
-// "Spider", "unknown") have no entry. Sony Ericsson sold under its own name and stays apart
-// from Sony.
+// "Spider", "unknown") have no entry. Sony Ericsson's phones count as Sony's, the maker that
+// took the line over, as the project's device table names them.
 const VENDORS = {
   Apple: [], Samsung: [], Google: [], Xiaomi: [], OPPO: [], vivo: [], Huawei: [], Honor: [],
-  OnePlus: [], Motorola: [], Sony: [], 'Sony Ericsson': ['SonyEricsson'], LG: ['LGE'],
+  OnePlus: [], Motorola: [], Sony: ['SonyEricsson', 'Sony Ericsson'], LG: ['LGE'],
   Nokia: [], Realme: [], Lenovo: [], Amazon: [], Microsoft: [], Nintendo: [], HTC: [], ZTE: [],
   Alcatel: [], ASUS: [], Acer: [], BlackBerry: ['RIM'], Sharp: [], Siemens: [], Panasonic: [],
   Toshiba: [], Dell: [], HP: [], Micromax: [], Archos: [], Meizu: [], TCL: [], Tecno: [],
