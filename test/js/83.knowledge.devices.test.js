@@ -71,6 +71,12 @@ test('model codes resolve to maker, marketing name and form', () => {
     ['LT26i', 'Sony', 'Xperia S', null], // listed under Sony and Sony Ericsson
     ['LM-G900N', 'LG', 'VELVET', null],
     ['SHIELD Android TV', 'NVIDIA', 'SHIELD TV', 'SmartTV'],
+    // Forms from the code where the name says nothing, and words that do not make a form.
+    ['Strong 2K Android TV', 'Strong', 'Strong', 'SmartTV'],
+    ['IdeaTab A2107A-H', 'Lenovo', null, 'Tablet'],
+    ['LG-X170fTV', 'LG', 'LG Prime II', null], // a phone with a TV tuner
+    ['PadFone 2', 'ASUS', 'PadFone 2', null],
+    ['Lenovo ThinkPad 13', 'Lenovo', 'Thinkpad 13 Chromebook', null],
     // Outside the table: the longest prefix decides.
     ['SM-X910', 'Samsung', null, 'Tablet'],
     ['SM-Z999', 'Samsung', null, null],

@@ -59,7 +59,11 @@ const nameBrands = [
 // Chrome's "Mobile" token). A code whose entries get different forms gets null.
 const WATCH = /(^|[^A-Za-z])(Watch|WATCH)(?![a-z])|[Ss]mart[Ww]atch|ZenWatch|Tic[Ww]atch/;
 const TV = /(^|[^A-Z])TV(?![a-z])|Chromecast|BRAVIA|Google TV|Android TV/;
-const TABLET = /Tab(?![a-z])|TAB(?![A-Z])|Tablet|TABLET|[A-Za-z ]Pad(?![a-zF])|(^|[^A-Z])PAD(?![A-Z])|^Pad(?![a-zF])/;
+// ASUS's "PadFone" is a phone with a tablet dock, Lenovo's "ThinkPad" a laptop line (its
+// Android "ThinkPad Tablet" still reads as a tablet through its name).
+const isTablet = (text) => TABLET.test(text.replace(/PadFone|ThinkPad/g, ''));
+const TV_CODE = /(^|[ _-])TV(?![A-Za-z])|(Android|Google|Smart|SMART) ?TV(?![A-Za-z])/;
+const TABLET = /Tab(?![a-z])|TAB(?![A-Z])|Tablet|TABLET|[A-Za-z _-]Pad(?![a-zF])|(^|[^A-Z])PAD(?![A-Z])|^Pad(?![a-zF])/;
 const forms = [
   // Names of Wear OS watches: "Galaxy Watch5", "Pixel Watch", "TicWatch Pro 3", "ZenWatch 2".
   { form: 'Wearable', test: (e) => WATCH.test(e.name), why: 'the marketing name calls it a watch' },
@@ -67,9 +71,8 @@ const forms = [
   // "BRAVIA 4K VH2". "LeTV" is a maker (LeEco) whose phones carry its name, not a TV.
   { form: 'SmartTV', test: (e) => TV.test(e.name) && !/LeTV/.test(e.name), why: 'the marketing name calls it a TV, TV box or stick' },
   // Tablets: "Galaxy Tab S8", "Lenovo Tab M10", "IdeaTab A1000", "LIFETAB E10310",
-  // "Xiaomi Pad 5", "MatePad", "MediaPad", "SHIELD Tablet", "TAB 10". ASUS's "PadFone" is a
-  // phone with a tablet dock.
-  { form: 'Tablet', test: (e) => TABLET.test(e.name) && !/PadFone/.test(e.name), why: 'the marketing name calls it a tablet or pad' },
+  // "Xiaomi Pad 5", "MatePad", "MediaPad", "SHIELD Tablet", "TAB 10".
+  { form: 'Tablet', test: (e) => isTablet(e.name), why: 'the marketing name calls it a tablet or pad' },
   // Samsung model series: SM-T (Galaxy Tab), SM-X (Galaxy Tab from 2021), SM-P (Galaxy Tab
   // and Note 10.1 with S Pen); GT-P (Galaxy Tab) and GT-N51xx/GT-N80xx (Galaxy Note 8.0/10.1).
   { form: 'Tablet', test: (e) => e.vendor === 'Samsung' && /^(SM-[TXP]\d|GT-P\d|GT-N(51|80)\d\d)/.test(e.code), why: 'a Samsung tablet series' },
@@ -86,6 +89,13 @@ const forms = [
   // Sony's Xperia phones: XQ- (Xperia from 2019), SO-/SOV/SOG (the same phones for Japanese
   // carriers).
   { form: 'SmartPhone', test: (e) => e.vendor === 'Sony' && /^(XQ-|SO-|SOV|SOG)/.test(e.code) && /Xperia/.test(e.name), why: 'a Sony Xperia phone' },
+  // Where the name says nothing (TVs are often listed by region, "Italy", "EU、UK、AP"), the
+  // code may: "Strong 2K Android TV", "IdeaTab A2107A-F", "Mi Watch". In a code "TV" counts
+  // only as a word ("Now TV Android TV 3103A"), not inside a code such as "LG-X170fTV" (a phone
+  // with a TV tuner) or "W-K211-TVM".
+  { form: 'Wearable', test: (e) => WATCH.test(e.code), why: 'the model code calls it a watch' },
+  { form: 'SmartTV', test: (e) => TV_CODE.test(e.code), why: 'the model code calls it a TV' },
+  { form: 'Tablet', test: (e) => isTablet(e.code), why: 'the model code calls it a tablet or pad' },
 ];
 
 // Build.MODEL prefixes naming the maker of a code that is not in the device table, and the
