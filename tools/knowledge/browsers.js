@@ -9,6 +9,8 @@
 //                      'browser' browsers built on another browser's engine that add their
 //                                own product token beside Chrome/ or Safari/
 //                      'engine'  the base products (Chrome, Firefox, Internet Explorer)
+//                      'legacy'  old product tokens (Presto's Opera/, Safari/ without
+//                                Version/), believed only when nothing else names a browser
 //                    Within a tier the token that stands first in the request wins.
 //   tokens           literal texts directly followed by the version (case-sensitive)
 //   nameOnly         literal texts that name the browser but carry no version
@@ -18,8 +20,9 @@
 //                    `minors` the highest minor read
 //   brands           names in sec-ch-ua / sec-ch-ua-full-version-list that mean this browser
 //
-// Safari is read from Version/ only when Safari/ is also present; Chrome WebView from the
-// "; wv)" marker Android puts in a WebView's User-Agent, with Chrome's version.
+// Safari is read from Version/ only when Safari is also named; Chrome WebView from the
+// "; wv)" marker Android puts in a WebView's User-Agent, or from the "Version/4.0" that
+// WebViews before Android 5 put before Chrome/, with Chrome's version.
 
 const FAST = 100; // majors ahead for browsers released every four weeks
 
@@ -31,40 +34,45 @@ module.exports = [
   { name: 'WeChat', vendor: 'Tencent', tier: 'app', tokens: ['MicroMessenger/'], versions: { first: 1, last: 30 } },
   { name: 'Snapchat', vendor: 'Snap', tier: 'app', tokens: ['Snapchat/'], versions: { first: 1, last: 40 } },
   { name: 'TikTok', vendor: 'ByteDance', tier: 'app', nameOnly: ['musical_ly_', 'BytedanceWebview/', 'trill_'] },
-  { name: 'Pinterest', vendor: 'Pinterest', tier: 'app', nameOnly: ['[Pinterest/'] },
+  { name: 'Pinterest', vendor: 'Pinterest', tier: 'app', nameOnly: ['[Pinterest/', 'Pinterest for '] },
   { name: 'Google App', vendor: 'Google', tier: 'app', tokens: [' GSA/'], versions: { first: 1, last: 700 } },
 
   // Browsers that add their own token to another browser's User-Agent.
   { name: 'Edge', vendor: 'Microsoft', tier: 'browser', tokens: [' Edg/', ' EdgA/', ' EdgiOS/', ' Edge/'], versions: { releases: 'edge', ahead: FAST }, brands: ['Microsoft Edge'] },
-  { name: 'Opera', vendor: 'Opera', tier: 'browser', tokens: [' OPR/', ' OPiOS/', ' OPT/'], nameOnly: ['Opera/9.80 '], versions: { releases: 'opera', ahead: FAST }, brands: ['Opera'] },
+  { name: 'Opera', vendor: 'Opera', tier: 'browser', tokens: [' OPR/', ' OPiOS/', ' OPT/'], versions: { releases: 'opera', ahead: FAST }, brands: ['Opera'] },
   { name: 'Opera GX', vendor: 'Opera', tier: 'browser', versions: { releases: 'opera', ahead: FAST }, brands: ['Opera GX'] },
+  { name: 'Opera GX', vendor: 'Opera', tier: 'browser', tokens: [' OPX/'], versions: { first: 1, last: 20 } },
   { name: 'Opera Mini', vendor: 'Opera', tier: 'browser', tokens: ['Opera Mini/'], versions: { first: 1, last: 30 } },
   { name: 'Yandex Browser', vendor: 'Yandex', tier: 'browser', tokens: [' YaBrowser/'], versions: { first: 1, last: 40 }, depth: 2, minors: 12, brands: ['YaBrowser', 'Yandex'] },
   { name: 'Samsung Internet', vendor: 'Samsung', tier: 'browser', tokens: ['SamsungBrowser/'], versions: { releases: 'samsunginternet_android', ahead: 20 }, depth: 2, minors: 9, brands: ['Samsung Internet'] },
   { name: 'Chrome', vendor: 'Google', tier: 'browser', tokens: [' CriOS/'], versions: { releases: 'chrome', ahead: FAST } },
   { name: 'Firefox', vendor: 'Mozilla', tier: 'browser', tokens: [' FxiOS/'], versions: { releases: 'firefox', ahead: FAST } },
-  { name: 'UC Browser', vendor: 'UCWeb', tier: 'browser', tokens: ['UCBrowser/', ' UBrowser/'], versions: { first: 1, last: 40 } },
+  { name: 'UC Browser', vendor: 'UCWeb', tier: 'browser', tokens: ['UCBrowser/', ' UBrowser/', ' UCMobile/'], nameOnly: ['UCWEB'], versions: { first: 1, last: 40 } },
   { name: 'Vivaldi', vendor: 'Vivaldi Technologies', tier: 'browser', tokens: [' Vivaldi/'], versions: { first: 1, last: 30 }, brands: ['Vivaldi'] },
   { name: 'Whale', vendor: 'Naver', tier: 'browser', tokens: [' Whale/'], versions: { first: 1, last: 30 }, brands: ['Whale'] },
   { name: 'DuckDuckGo', vendor: 'DuckDuckGo', tier: 'browser', tokens: [' DuckDuckGo/', ' Ddg/'], versions: { first: 1, last: 40 }, brands: ['DuckDuckGo'] },
   { name: 'Silk', vendor: 'Amazon', tier: 'browser', tokens: [' Silk/'], versions: { first: 1, last: 260 } },
   { name: 'MIUI Browser', vendor: 'Xiaomi', tier: 'browser', tokens: ['MiuiBrowser/'], versions: { first: 1, last: 40 } },
   { name: 'Huawei Browser', vendor: 'Huawei', tier: 'browser', tokens: ['HuaweiBrowser/'], versions: { first: 1, last: 40 } },
-  { name: 'QQ Browser', vendor: 'Tencent', tier: 'browser', tokens: ['MQQBrowser/', ' QQBrowser/'], versions: { first: 1, last: 40 } },
+  { name: 'QQ Browser', vendor: 'Tencent', tier: 'browser', tokens: ['MQQBrowser/', ' QQBrowser/'], nameOnly: ['QQBrowser'], versions: { first: 1, last: 40 } },
   { name: 'Baidu Browser', vendor: 'Baidu', tier: 'browser', tokens: ['baiduboxapp/', 'BIDUBrowser/', 'baidubrowser/'], versions: { first: 1, last: 40 } },
   { name: 'Coc Coc', vendor: 'Coc Coc', tier: 'browser', tokens: ['coc_coc_browser/'], versions: { first: 1, last: 260 } },
-  { name: 'Maxthon', vendor: 'Maxthon', tier: 'browser', tokens: [' Maxthon/'], versions: { first: 1, last: 20 } },
+  { name: 'Maxthon', vendor: 'Maxthon', tier: 'browser', tokens: [' Maxthon/', ' MxBrowser/'], versions: { first: 1, last: 20 } },
   { name: 'Puffin', vendor: 'CloudMosa', tier: 'browser', tokens: [' Puffin/'], versions: { first: 1, last: 30 } },
   { name: 'Electron', vendor: 'OpenJS Foundation', tier: 'browser', tokens: [' Electron/'], versions: { first: 1, last: 80 } },
   { name: 'Headless Chrome', vendor: 'Google', tier: 'browser', tokens: [' HeadlessChrome/'], versions: { releases: 'chrome', ahead: FAST }, brands: ['HeadlessChrome'] },
   { name: 'Chromium', vendor: 'Google', tier: 'browser', tokens: [' Chromium/'], versions: { releases: 'chrome', ahead: FAST }, brands: ['Chromium'] },
-  { name: 'Brave', vendor: 'Brave Software', tier: 'browser', versions: { releases: 'chrome', ahead: FAST }, brands: ['Brave'] },
+  { name: 'Brave', vendor: 'Brave Software', tier: 'browser', nameOnly: [' Brave/', ' brave/', 'Safari/604.1 Brave'], versions: { releases: 'chrome', ahead: FAST }, brands: ['Brave'] },
 
   // Base products.
   { name: 'Chrome', vendor: 'Google', tier: 'engine', tokens: [' Chrome/'], versions: { releases: 'chrome', ahead: FAST }, brands: ['Google Chrome'] },
   { name: 'Firefox', vendor: 'Mozilla', tier: 'engine', tokens: [' Firefox/'], versions: { releases: 'firefox', ahead: FAST } },
-  { name: 'Internet Explorer', vendor: 'Microsoft', tier: 'engine', tokens: ['; MSIE ', 'IEMobile/'], versions: { first: 1, last: 11 } },
+  { name: 'Internet Explorer', vendor: 'Microsoft', tier: 'engine', tokens: ['; MSIE ', 'IEMobile/', '(IE '], versions: { first: 1, last: 11 } },
   { name: 'Internet Explorer', vendor: 'Microsoft', tier: 'engine', tokens: ['Trident/7.0; rv:', 'Trident/7.0; Touch; rv:'], versions: { first: 11, last: 11 } },
+
+  // Old product tokens, believed only when no other browser token stands in the request.
+  { name: 'Opera', vendor: 'Opera', tier: 'legacy', nameOnly: ['Opera/'] },
+  { name: 'Safari', vendor: 'Apple', tier: 'legacy', nameOnly: [' Safari/'] },
 
   // Read by rules of their own (see the header comment).
   { name: 'Safari', vendor: 'Apple', tier: 'safari', tokens: ['Version/'], versions: { releases: 'safari', ahead: 10 }, depth: 2, minors: 9 },

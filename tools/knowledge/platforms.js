@@ -15,7 +15,7 @@
 // version hint maps to a PlatformVersion (see the hint rules in the compiler).
 
 const range = (a, b) => Array.from({ length: b - a + 1 }, (_, i) => a + i);
-const END = [')', ';', ' ']; // what follows a version inside the parenthesised comment
+const END = [')', ';', ' ', ',']; // what follows a version inside the parenthesised comment
 
 // Windows NT versions (Microsoft's documented kernel versions of each release).
 const WINDOWS_NT = [['10.0', '10'], ['6.4', '10'], ['6.3', '8.1'], ['6.2', '8'], ['6.1', '7'], ['6.0', 'Vista'],
@@ -53,6 +53,15 @@ function iosVersions() {
   return out;
 }
 
+// "iOS 5.1.1;" of apps that write the version with dots.
+function iosDottedVersions() {
+  const out = [];
+  for (const major of range(2, 40)) {
+    for (const minor of range(0, 9)) for (const end of ['.', ';', ')', ' ']) out.push([`${major}.${minor}${end}`, `${major}.${minor}`]);
+  }
+  return out;
+}
+
 // "Android 14;" and "Android 4.4.2;": the major from Android 10 on, major.minor before.
 function androidVersions() {
   const out = [];
@@ -64,6 +73,7 @@ function androidVersions() {
 }
 
 const userAgent = [
+  { name: 'Windows Phone', vendor: 'Microsoft', tier: 'os', tokens: ['ZuneWP7'] },
   { name: 'Windows Phone', vendor: 'Microsoft', tier: 'os', tokens: ['Windows Phone '], versions: [['10.0', '10'], ['8.1', '8.1'], ['8.0', '8'], ['OS 7.5', '7.5'], ['OS 7.0', '7']] },
   { name: 'HarmonyOS', vendor: 'Huawei', tier: 'os', tokens: ['HarmonyOS', 'OpenHarmony'] },
   { name: 'KaiOS', vendor: 'KaiOS Technologies', tier: 'os', tokens: ['KAIOS/', 'KaiOS/'] },
@@ -75,11 +85,23 @@ const userAgent = [
   { name: 'BlackBerry OS', vendor: 'BlackBerry', tier: 'os', tokens: ['BlackBerry', 'BB10;'] },
 
   { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows NT '], versions: WINDOWS_NT.flatMap(([nt, v]) => [...END].map((e) => [nt + e, v])) },
-  { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows 98', 'Windows 95', 'Win98', 'Win95'] },
+  { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows 98', 'Windows 95', 'Win98', 'Win95', 'Windows CE', 'Windows ME', 'Windows 2000', 'Windows XP'] },
+  // "(Windows; U; ...)" of Netscape-era browsers and AIR names no version.
+  { name: 'Windows', vendor: 'Microsoft', tier: 'generic', tokens: ['(Windows;', 'Windows NT', 'Win32', 'Win64', '(Windows)'] },
   { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['iPhone OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
-  { name: 'iPadOS', vendor: 'Apple', tier: 'os', tokens: ['CPU OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
+  { name: 'iPadOS', vendor: 'Apple', tier: 'os', tokens: ['CPU OS ', 'iPad OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
   { name: 'macOS', vendor: 'Apple', tier: 'os', tokens: ['Mac OS X '], versions: macVersions() },
+  { name: 'macOS', vendor: 'Apple', tier: 'generic', tokens: ['Mac OS X', 'Macintosh', 'Mac_PowerPC'] },
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions() },
+  // Apps and their HTTP libraries write "Android/7.1.2" or "Android 9)" after their name.
+  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android/'], versions: androidVersions() },
+  { name: 'Android', vendor: 'Google', tier: 'generic', tokens: ['Android', 'android'] },
+  { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: [';iOS ', '; iOS ', '(iOS ', ' iOS/'], versions: iosDottedVersions() },
+  { name: 'iOS', vendor: 'Apple', tier: 'generic', tokens: ['iPhone', 'iPod'] },
+  { name: 'iPadOS', vendor: 'Apple', tier: 'generic', tokens: ['iPad'] },
+  // Meta's Quest headsets run an Android-based system and say "X11; Linux x86_64; Quest".
+  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['; Quest'] },
+  { name: 'Symbian', vendor: 'Nokia', tier: 'os', tokens: ['SymbianOS', 'Symbian/', 'Series60/', 'S60/', 'Series 60'] },
   { name: 'FreeBSD', vendor: 'FreeBSD Foundation', tier: 'os', tokens: ['FreeBSD'] },
 
   { name: 'Linux', vendor: 'Unknown', tier: 'generic', tokens: ['Linux', 'X11;', 'Ubuntu', 'Fedora'] },

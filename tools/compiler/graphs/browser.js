@@ -81,8 +81,11 @@ function engineTier(reg) {
   for (const [text, v] of versionTexts(safari)) {
     if (!onlyWith.has(v)) {
       const tiers = [];
-      if (v === '4.0') tiers.push({ entries: [[' Android ', browserProfile(reg, android, v)]] });
-      tiers.push({ entries: [['Safari/', browserProfile(reg, safari, v)]] });
+      if (v === '4.0') {
+        tiers.push(versionTier(reg, webview, chrome.tokens));
+        tiers.push({ entries: [['Android', browserProfile(reg, android, v)]] });
+      }
+      tiers.push({ entries: [['Safari', browserProfile(reg, safari, v)]] });
       onlyWith.set(v, matcher(tiers, reg.unknown));
     }
     entries.push([safari.tokens[0] + text, onlyWith.get(v)]);
@@ -92,7 +95,8 @@ function engineTier(reg) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
-  top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')]), engineTier(reg)];
+  top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')]), engineTier(reg),
+    anchorTier(reg, top, 2, entriesOf('legacy'))];
   return top;
 }
 

@@ -20,9 +20,16 @@ function crawlerRules({ excludePatterns } = {}) {
   const named = table.rules
     .filter((r) => !(excludePatterns && excludePatterns.has(r.pattern)))
     .map((r) => ({ name: r.name, tokens: [...r.tokens], tier: 'named', pattern: r.pattern }));
-  const tools = generic.filter((r) => r.tier === 'tool');
-  const words = generic.filter((r) => r.tier === 'generic');
-  return [...named, ...[...tools, ...words].map((r) => ({ name: r.name, tokens: [...r.tokens], tier: r.tier }))];
+  // A tool may have the token of a named rule (curl, HeadlessChrome): the named rule keeps it,
+  // and the tool's rule has it only while that pattern is excluded. No token is in two rules.
+  const taken = new Set(named.flatMap((r) => r.tokens));
+  const rest = [];
+  for (const r of [...generic.filter((g) => g.tier === 'tool'), ...generic.filter((g) => g.tier === 'generic')]) {
+    const tokens = r.tokens.filter((t) => !taken.has(t));
+    for (const t of tokens) taken.add(t);
+    if (tokens.length) rest.push({ name: r.name, tokens, tier: r.tier });
+  }
+  return [...named, ...rest];
 }
 
 // 32-bit FNV-1a of the UTF-8 bytes of a text.

@@ -22,7 +22,7 @@ const SAFE = 0.95; // share of a prefix's table codes its vendor (and form) must
 // that many products carry.
 const GENERIC = new Set(['android', 'build', 'generic', 'unknown', 'k', 'aosp', 'mobile', 'phone', 'tablet', 'tv', 'smart tv', 'smarttv',
   'android tv', 'box', 'tv box', 'stb', 'default', 'model', 'sdk', 'emulator', 'linux', 'edge', 'max', 'mini', 'pro', 'plus', 'lite',
-  'smart', 'neo', 'note', 'x86', 'decoder', 'yes']);
+  'smart', 'neo', 'note', 'x86', 'decoder', 'yes', 'androidtv', 'tablet pc', 'android tablet pc']);
 
 // Characters the list's texts carry where a non-ASCII text was damaged on its way into the
 // list (a replacement character, or its UTF-8 bytes read back as other characters): such a

@@ -277,7 +277,7 @@ const tokens = [
   // Intel Mac OS X 10_15_7)" (WebKit's and Apple's published Safari User-Agents). The iPod
   // touch is a phone-shaped handheld: it is read as a phone.
   { token: 'iPad', deviceType: 'Tablet', vendor: 'Apple', model: 'iPad' },
-  { token: 'iPod', deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPod' },
+  { token: 'iPod', deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPod touch' },
   { token: 'iPhone', deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPhone' },
   { token: 'Macintosh', deviceType: 'Desktop', vendor: 'Apple', model: 'Macintosh' },
 ];
