@@ -35,6 +35,8 @@ function misses(part, markdown) {
   // measuring, and a list of its rows in the project invites fitting rules to them.
   if (part.id === 'a' && part.misses && !markdown) {
     const h = part.misses.humansCalledCrawlers; const c = part.misses.crawlersMissed;
+    const names = part.misses.humansCalledCrawlersByName || [];
+    if (names.length) out.push('', `Human requests called crawlers, by the CrawlerName given: ${names.map(([n, k]) => `${n} ${k}`).join(', ')}`);
     if (h.length) out.push('', `Human requests called crawlers (first ${h.length}):`, ...(markdown ? [''] : []), ...h.map((u) => `  ${markdown ? '- `' : ''}${u}${markdown ? '`' : ''}`));
     if (c.length) out.push('', `Crawlers not recognised (first ${c.length}):`, ...(markdown ? [''] : []), ...c.map((u) => `  ${markdown ? '- `' : ''}${u}${markdown ? '`' : ''}`));
   }

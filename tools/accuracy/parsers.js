@@ -1,13 +1,13 @@
 'use strict';
 // The two parsers the report compares, behind one shape: parse(userAgent | evidence) gives
 // the raw answers {BrowserName, BrowserVersion, PlatformName, PlatformVersion,
-// HardwareVendor, DeviceType, IsCrawler} as the parser names them (null where it has no
+// HardwareVendor, DeviceType, IsCrawler, CrawlerName} as the parser names them (null where it has no
 // answer). The report maps these through names.js, for both parsers alike.
 
 const { UAParser } = require('ua-parser-js');
 const names = require('./names');
 
-const FIELDS = ['BrowserName', 'BrowserVersion', 'PlatformName', 'PlatformVersion', 'HardwareVendor', 'DeviceType', 'IsCrawler'];
+const FIELDS = ['BrowserName', 'BrowserVersion', 'PlatformName', 'PlatformVersion', 'HardwareVendor', 'DeviceType', 'IsCrawler', 'CrawlerName'];
 
 const known = (v) => (v === null || v === undefined || v === '' || v === 'Unknown' ? null : v);
 
@@ -46,6 +46,7 @@ function uaParserJs() {
         HardwareVendor: known(r.device.vendor),
         DeviceType: names.uaParserJsDeviceType(r.device.type),
         IsCrawler: null,
+        CrawlerName: null,
       };
     },
   };

@@ -83,9 +83,16 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
   }
   const hc = { metric: 'human requests called crawlers', rowSet: 'distinct User-Agents labelled human (see the row definitions)', total: 0, ours: { correct: 0 }, peer: null, lowerIsBetter: true };
   const humanMisses = [];
+  const byName = new Map();
   for (const ua of humans) {
     hc.total++;
-    if (both(ua).ours.IsCrawler === 'True') { hc.ours.correct++; humanMisses.push(ua); }
+    const o = both(ua).ours;
+    if (o.IsCrawler === 'True') {
+      hc.ours.correct++;
+      humanMisses.push(ua);
+      const n = o.CrawlerName || '(a generic word)';
+      byName.set(n, (byName.get(n) || 0) + 1);
+    }
   }
   const cr = { metric: 'crawlers recognised', rowSet: 'distinct User-Agents labelled crawler (device family Spider, or a family naming a bot)', total: 0, ours: { correct: 0 }, peer: null };
   const crawlerMisses = [];
@@ -94,7 +101,11 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
     if (both(ua).ours.IsCrawler === 'True') cr.ours.correct++; else crawlerMisses.push(ua);
   }
   out.rows.push(bn, bv, pn, pv, hv, dt, hc, cr);
-  out.misses = { humansCalledCrawlers: humanMisses.slice(0, 20), crawlersMissed: crawlerMisses.slice(0, 20) };
+  out.misses = {
+    humansCalledCrawlers: humanMisses.slice(0, 20),
+    humansCalledCrawlersByName: [...byName].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1)).slice(0, 15),
+    crawlersMissed: crawlerMisses.slice(0, 20),
+  };
   out.notes.push(`${uaRows.length} test_ua, ${osRows.length} test_os, ${devRows.length} test_device rows; ${cache.size} distinct User-Agents, detected from the User-Agent alone.`);
   return out;
 }
