@@ -5,7 +5,8 @@
 // crawlers named by their tokens. Every request goes through the module on
 // data/default.hash, which the suite builds first when it is missing (so the file runs after
 // the data is built); the suite is skipped only when the module is not built or the data
-// cannot be built. Each group reports all of its failing cases at once.
+// cannot be built. Each group reports all of its failing cases at once. QVX_FORMATS_DATA
+// names another data file to check (a build not yet made the default).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -18,7 +19,7 @@ let skip = false;
 if (!moduleAvailable() || !require('../../index.js').EngineHashSwig) skip = 'the native module is not built';
 else {
   try {
-    let file = path.join(__dirname, '..', '..', 'data', 'default.hash');
+    let file = process.env.QVX_FORMATS_DATA || path.join(__dirname, '..', '..', 'data', 'default.hash');
     if (!fs.existsSync(file)) file = require('../../tools/build-default-data').buildDefaultData({ ifMissing: true, quiet: true });
     ({ detect } = openEngine(file, { preset: 'MaxPerformance' }));
   } catch (e) {
