@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const devices = require('../../tools/knowledge/devices');
 const vendors = require('../../tools/knowledge/devices/vendors');
-const { build, checkPrefixes, unusable, nameKey } = require('../../tools/knowledge/devices/make-android-models');
+const { build, checkPrefixes, unusable, nameKey, DAMAGED } = require('../../tools/knowledge/devices/make-android-models');
 
 const FORMS = new Set(['SmartPhone', 'Tablet', 'SmartTV', 'Wearable', 'Console', null]);
 const DEVICE_TYPES = new Set(['Desktop', 'SmartPhone', 'Tablet', 'SmartTV', 'Console', 'Wearable', 'FeaturePhone']);
@@ -32,7 +32,8 @@ test('codes are sorted, unique and usable; vendors have one spelling; forms are 
     assert.equal(unusable(m.code), null, m.code);
     assert.equal(m.code, m.code.trim());
     assert.ok(FORMS.has(m.form), `${m.code} form ${m.form}`);
-    assert.ok(m.name === null || m.name !== '', m.code);
+    assert.ok(m.name === null || (m.name !== '' && m.name === m.name.trim()), m.code);
+    for (const text of [m.code, m.vendor, m.name || '']) assert.ok(!DAMAGED.test(text), `damaged text in ${m.code}`);
     const key = nameKey(m.vendor);
     if (!spellings.has(key)) spellings.set(key, m.vendor);
     assert.equal(m.vendor, spellings.get(key), `two spellings of one maker: ${m.vendor}, ${spellings.get(key)}`);
@@ -113,7 +114,7 @@ test('device tokens name TVs, consoles and Apple devices', () => {
     ['Mozilla/5.0 (New Nintendo 3DS like iPhone) AppleWebKit/536.30 (KHTML, like Gecko) NX/3.0.0.5.15 Mobile NintendoBrowser/1.3.10126.EU', 'Console', 'Nintendo', 'New Nintendo 3DS'],
     ['Mozilla/5.0 (Mobile; Windows Phone 8.1; Android 4.0; ARM; Trident/7.0; Touch; rv:11.0; IEMobile/11.0; NOKIA; Lumia 930) like iPhone OS 7_0_3 Mac OS X AppleWebKit/537 (KHTML, like Gecko) Mobile Safari/537', 'SmartPhone', 'Nokia', null],
     ['Mozilla/5.0 (Mobile; LYF/F300B/LYF-F300B-001-01-15-130718-i;Android; rv:48.0) Gecko/48.0 Firefox/48.0 KAIOS/2.5', 'FeaturePhone', null, null],
-    ['Mozilla/5.0 (iPod touch; CPU iPhone OS 15_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/15.0 Mobile/15E148 Safari/604.1', 'SmartPhone', 'Apple', 'iPod'],
+    ['Mozilla/5.0 (iPod touch; CPU iPhone OS 15_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/15.0 Mobile/15E148 Safari/604.1', 'SmartPhone', 'Apple', 'iPod touch'],
     ['Mozilla/5.0 (iPad; CPU OS 17_4 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Mobile/15E148 Safari/604.1', 'Tablet', 'Apple', 'iPad'],
     ['Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Safari/605.1.15', 'Desktop', 'Apple', 'Macintosh'],
   ];

@@ -25,9 +25,10 @@ const GENERIC = new Set(['android', 'build', 'generic', 'unknown', 'k', 'aosp', 
   'smart', 'neo', 'note', 'x86', 'decoder', 'yes', 'androidtv', 'tablet pc', 'android tablet pc']);
 
 // Characters the list's texts carry where a non-ASCII text was damaged on its way into the
-// list (a replacement character, or its UTF-8 bytes read back as other characters): such a
-// code cannot match a request, such a name is not shown.
-const DAMAGED = /[\uFFFD\uBFEF\uBD3F]/;
+// list (a replacement character, its UTF-8 bytes EF BF BD read back as UTF-16 units, and the
+// private-use units those byte pairs make): such a code cannot match a request, such a name
+// is not shown.
+const DAMAGED = /[\uFFFD\uBFEF\uBDBF\uE000-\uF8FF]/;
 
 const byCode = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
@@ -94,11 +95,13 @@ function build() {
     if (why) { count(dropped.entries, `code ${why}`); continue; }
     if (d.brand.trim() === '') { count(dropped.entries, 'no brand'); continue; }
     const vendor = vendorOf(d, normalise);
+    if (DAMAGED.test(vendor)) { count(dropped.entries, 'brand damaged in the list'); continue; }
     // A maker's own name as the code ("HUAWEI", "motorola") names the maker, not a model.
     if (nameKey(code) === nameKey(vendor)) {
       count(dropped.entries, 'code the maker\'s name'); continue;
     }
-    const name = DAMAGED.test(d.name) ? '' : d.name.trim();
+    // Trademark signs are not part of the name ("Xperia™ E4" is the Xperia E4).
+    const name = DAMAGED.test(d.name) ? '' : d.name.replace(/[\u2122\u00AE]/g, '').replace(/\s+/g, ' ').trim();
     const entry = { code, vendor, name };
     entry.form = formOf(entry);
     if (!groups.has(code)) groups.set(code, []);
@@ -137,7 +140,7 @@ function checkPrefixes(models) {
   return rows;
 }
 
-module.exports = { build, checkPrefixes, unusable, nameKey };
+module.exports = { build, checkPrefixes, unusable, nameKey, DAMAGED };
 
 if (require.main === module) {
   const { out, devices, dropped, mixedForms } = build();

@@ -63,7 +63,7 @@ const TV = /(^|[^A-Z])TV(?![a-z])|Chromecast|BRAVIA|Google TV|Android TV/;
 // Android "ThinkPad Tablet" still reads as a tablet through its name).
 const isTablet = (text) => TABLET.test(text.replace(/PadFone|ThinkPad/g, ''));
 const TV_CODE = /(^|[ _-])TV(?![A-Za-z])|(Android|Google|Smart|SMART) ?TV(?![A-Za-z])/;
-const TABLET = /Tab(?![a-z])|TAB(?![A-Z])|Tablet|TABLET|[A-Za-z _-]Pad(?![a-zF])|(^|[^A-Z])PAD(?![A-Z])|^Pad(?![a-zF])/;
+const TABLET = /Tab(?![a-z])|TAB(?![A-Z])|Tablet|TABLET|平板|[A-Za-z _-]Pad(?![a-zF])|(^|[^A-Z])PAD(?![A-Z])|^Pad(?![a-zF])/;
 const forms = [
   // Names of Wear OS watches: "Galaxy Watch5", "Pixel Watch", "TicWatch Pro 3", "ZenWatch 2".
   { form: 'Wearable', test: (e) => WATCH.test(e.name), why: 'the marketing name calls it a watch' },
@@ -71,7 +71,8 @@ const forms = [
   // "BRAVIA 4K VH2". "LeTV" is a maker (LeEco) whose phones carry its name, not a TV.
   { form: 'SmartTV', test: (e) => TV.test(e.name) && !/LeTV/.test(e.name), why: 'the marketing name calls it a TV, TV box or stick' },
   // Tablets: "Galaxy Tab S8", "Lenovo Tab M10", "IdeaTab A1000", "LIFETAB E10310",
-  // "Xiaomi Pad 5", "MatePad", "MediaPad", "SHIELD Tablet", "TAB 10".
+  // "Xiaomi Pad 5", "MatePad", "MediaPad", "SHIELD Tablet", "TAB 10", "华为平板 C5" (平板 is
+  // Chinese for tablet).
   { form: 'Tablet', test: (e) => isTablet(e.name), why: 'the marketing name calls it a tablet or pad' },
   // Samsung model series: SM-T (Galaxy Tab), SM-X (Galaxy Tab from 2021), SM-P (Galaxy Tab
   // and Note 10.1 with S Pen); GT-P (Galaxy Tab) and GT-N51xx/GT-N80xx (Galaxy Note 8.0/10.1).
