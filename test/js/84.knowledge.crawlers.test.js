@@ -11,6 +11,7 @@ const { literalPieces } = require('../../tools/knowledge/crawlers/literals');
 const { build, format, patternTokens } = require('../../tools/knowledge/crawlers/make-crawlers');
 const { humanHit } = require('../../tools/knowledge/crawlers/human');
 const { crawlerRules, heldOutPatterns, isCrawlerText } = require('../../tools/knowledge/crawlers');
+const generic = require('../../tools/knowledge/crawlers/generic');
 
 const packageList = JSON.parse(fs.readFileSync(
   path.join(path.dirname(require.resolve('crawler-user-agents')), 'crawler-user-agents.json'), 'utf8'));
@@ -146,6 +147,21 @@ test('crawlers whose patterns are held out are recognised by the rest of the tab
 
   const rules = crawlerRules({ excludePatterns: held });
   assert.ok(rules.every((r) => !held.has(r.pattern)));
+  // One rule per token, whatever is excluded; a tool takes over its named rule's token.
+  for (const set of [allRules, rules]) {
+    const tokens = set.flatMap((r) => r.tokens);
+    assert.equal(new Set(tokens).size, tokens.length);
+  }
+  const toolTokens = new Set(generic.filter((r) => r.tier === 'tool').flatMap((r) => r.tokens));
+  let takenOver = 0;
+  for (const r of allRules) {
+    if (r.tier !== 'named' || !held.has(r.pattern)) continue;
+    for (const t of r.tokens.filter((x) => toolTokens.has(x))) {
+      assert.equal(firstRule(t, rules).tier, 'tool', t);
+      takenOver++;
+    }
+  }
+  assert.ok(takenOver > 0);
   let n = 0;
   let found = 0;
   for (const entry of packageList) {
