@@ -5,8 +5,20 @@
 const pct = (n, d) => (d ? `${((100 * n) / d).toFixed(1)}%` : '–');
 const cell = (m, side) => (m[side] ? `${pct(m[side].correct, m.total)} (${m[side].correct}/${m.total})` : '–');
 
+// "≥ peer: reached", "≤ 1%: NOT reached", or '' for a metric without a target.
+function targetCell(m) {
+  const t = m.target;
+  if (!t || !m.total) return '';
+  const share = m.ours.correct / m.total;
+  let text; let ok;
+  if (t.atLeastPeer) { text = '≥ peer'; ok = m.ours.correct >= m.peer.correct; } else if (t.atMost !== undefined) {
+    text = `≤ ${+(t.atMost * 100).toFixed(1)}%`; ok = share <= t.atMost;
+  } else { text = t.atLeast === 1 ? 'all' : `≥ ${+(t.atLeast * 100).toFixed(1)}%`; ok = share >= t.atLeast; }
+  return `${text}: ${ok ? 'reached' : 'NOT reached'}`;
+}
+
 function tableRows(part) {
-  return part.rows.map((m) => [m.metric, cell(m, 'ours'), m.peer ? cell(m, 'peer') : '–', m.rowSet]);
+  return part.rows.map((m) => [m.metric, cell(m, 'ours'), m.peer ? cell(m, 'peer') : '–', targetCell(m), m.rowSet]);
 }
 
 function textTable(header, rows) {
@@ -20,7 +32,7 @@ function mdTable(header, rows) {
   return [`| ${header.join(' | ')} |`, `|${header.map(() => '---').join('|')}|`, ...rows.map((r) => `| ${r.map(esc).join(' | ')} |`)].join('\n');
 }
 
-const HEADER = (peer) => ['metric', 'this project', peer, 'rows'];
+const HEADER = (peer) => ['metric', 'this project', peer, 'target', 'rows'];
 
 function misses(part, markdown) {
   const out = [];

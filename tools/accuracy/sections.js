@@ -1,6 +1,7 @@
 'use strict';
 // The four parts of the accuracy report. Each returns a plain result:
-//   {id, title, rows: [{metric, rowSet, total, ours: {correct}, peer: {correct} | null}],
+//   {id, title, rows: [{metric, rowSet, total, ours: {correct}, peer: {correct} | null,
+//    target?: {atLeastPeer} | {atLeast: share} | {atMost: share}}],
 //    notes: [text], misses?: [...], skipped?: reason}
 // so that the text, Markdown and JSON forms are all printed from the same figures.
 
@@ -100,6 +101,8 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
     cr.total++;
     if (both(ua).ours.IsCrawler === 'True') cr.ours.correct++; else crawlerMisses.push(ua);
   }
+  for (const m of [bn, bv, pn, pv, hv, dt]) m.target = { atLeastPeer: true };
+  hc.target = { atMost: 0.01 };
   out.rows.push(bn, bv, pn, pv, hv, dt, hc, cr);
   out.misses = {
     humansCalledCrawlers: humanMisses.slice(0, 20),
@@ -148,6 +151,7 @@ function topUserAgents(ours, peer, { expectedFile = path.join(__dirname, 'top-us
       if (!okOurs) out.misses.push({ index: i, field: f, expected: e[f], detected: o[f], userAgent: e.userAgent });
     });
   });
+  for (const r of rows) r.target = { atLeast: 1 };
   out.rows = rows;
   out.notes.push('User-Agent alone. Names compare through the mapping table; a version counts when it agrees to the precision of the expected one ("26.6" accepts 26.6.1).');
   return out;
@@ -175,7 +179,7 @@ function heldOutCrawlers({ preset = 'MaxPerformance', percent = 20, progress = (
     const { projectParser } = require('./parsers');
     const ours = projectParser(file, { preset });
     const instances = [...new Set(entries.flatMap((e) => e.instances || []))];
-    const m = { metric: 'held-out crawler instances with IsCrawler True', rowSet: `${instances.length} distinct instances of ${entries.length} held-out patterns`, total: 0, ours: { correct: 0 }, peer: null };
+    const m = { metric: 'held-out crawler instances with IsCrawler True', rowSet: `${instances.length} distinct instances of ${entries.length} held-out patterns`, total: 0, ours: { correct: 0 }, peer: null, target: { atLeast: 0.95 } };
     out.misses = [];
     for (const ua of instances) {
       const ok = ours.parse(ua).IsCrawler === 'True';
