@@ -40,6 +40,14 @@ const brands = {
   Nubia: 'nubia',
   Blackshark: 'Black Shark',
   'Verizon Wireless': 'Verizon',
+  // One maker listed under two names: Walmart's onn., Indonesia's Advan, Spain's SPC.
+  'Onn (Walmart)': 'onn.',
+  'Advan digital': 'Advan',
+  ADVAN: 'Advan',
+  'SPC Mobile': 'SPC',
+  'SPC Universe': 'SPC',
+  'MachSpeed (Apollo Brands)': 'Mach Speed',
+  'Moviltelco Trade S.L': 'Moviltelco Trade',
   // Two brands whose non-ASCII letter the list carries damaged (see DAMAGED in
   // make-android-models.js).
   'Ar\uBFEF\u00BDelik': 'Ar\u00E7elik', // Arçelik, which the list also spells "Arcelik"
