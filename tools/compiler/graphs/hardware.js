@@ -17,7 +17,8 @@
 // leaves the User-Agent to answer.
 
 const { matcher, continueAfter } = require('../matcher');
-const { chooseAnchors } = require('../anchors');
+const { chooseAnchors, referenceCount } = require('../anchors');
+const brands = require('../../knowledge/brands');
 
 const SEP = '\u001f';
 const UNKNOWN = 'Unknown';
@@ -122,7 +123,27 @@ function androidMatcher(reg, devices) {
   entries.push(['d 10; K', formMatcher(reg, UNKNOWN, memo)]);
   const prefixes = devices.prefixes.map((p) => [`; ${p.prefix}`, p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo)]);
   top.tiers = [{ entries }, { entries: prefixes }];
+  top.tiers.push(tokenTier(top, 2, brandTokens(devices).map(([t, v]) => [t, formMatcher(reg, v, memo)]), TOKEN_ANCHOR));
   return top;
+}
+
+// Makers' names and their aliases as tokens: [token, vendor], each spelling checked
+// against the reference browser requests.
+function brandTokens(devices) {
+  const models = new Map();
+  for (const m of devices.models) models.set(m.vendor, (models.get(m.vendor) || 0) + 1);
+  const out = new Map();
+  for (const a of brands.aliases) out.set(a.token, a.vendor);
+  for (const [vendor, n] of [...models].sort((a, b) => (a[0] < b[0] ? -1 : 1))) {
+    if (n < brands.MIN_MODELS || vendor === UNKNOWN || vendor === 'Apple') continue;
+    const spellings = new Set([vendor, vendor.toUpperCase(), vendor[0].toUpperCase() + vendor.slice(1).toLowerCase()]);
+    for (const t of spellings) {
+      if (t.length < 4 || out.has(t)) continue;
+      if (referenceCount(t) > 0) continue;
+      out.set(t, vendor);
+    }
+  }
+  return [...out];
 }
 
 // Phone or tablet by "Mobile" in the request, for one vendor.
@@ -141,19 +162,23 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
   const tiers = [crawlerAndDeviceTier(reg, top, rules, devices)];
   // The platform's form.
   const android = androidMatcher(reg, devices);
+  const windowsPhone = matcher([], hardwareProfile(reg, { deviceType: 'SmartPhone' }));
+  windowsPhone.tiers = [tokenTier(windowsPhone, 0, brandTokens(devices).map(([t, v]) => [t, hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: v })]), TOKEN_ANCHOR)];
   const forms = [
     ['iPhone', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPhone' })],
     ['iPad', hardwareProfile(reg, { deviceType: 'Tablet', vendor: 'Apple', model: 'iPad' })],
     ['iPod', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPod touch' })],
     ['Macintosh', hardwareProfile(reg, { deviceType: 'Desktop', vendor: 'Apple', model: 'Macintosh' })],
     ['Windows NT', hardwareProfile(reg, { deviceType: 'Desktop' })],
-    ['Windows Phone', hardwareProfile(reg, { deviceType: 'SmartPhone' })],
+    ['Windows Phone', windowsPhone],
     ['X11;', hardwareProfile(reg, { deviceType: 'Desktop' })],
     ['CrOS ', hardwareProfile(reg, { deviceType: 'Desktop' })],
     ['Android', android],
     ['Linux x86_64', hardwareProfile(reg, { deviceType: 'Desktop' })],
   ];
   tiers.push(tokenTier(top, tiers.length, forms, FORM_ANCHOR));
+  // No platform's form: a maker's name still tells the vendor.
+  tiers.push(tokenTier(top, tiers.length, brandTokens(devices).map(([t, v]) => [t, hardwareProfile(reg, { vendor: v })]), TOKEN_ANCHOR));
   top.tiers = tiers;
   return top;
 }

@@ -1,0 +1,61 @@
+'use strict';
+// Makers' names and product families as they stand in User-Agents outside a model code:
+// "NOKIA; Lumia 920", "SonyEricssonK800i", "HTC_Touch_HD", "LGE; 32LD650", "SAMSUNG
+// GT-I9100". The compiler adds every maker of the device table with enough models, in
+// the spellings the table and the makers use (as written, upper case, capitalised),
+// when no browser request of the reference sets holds that spelling.
+//
+// aliases: texts that name a maker other than by its own name: product families and
+// the short forms makers put in their User-Agents.
+
+const aliases = [
+  { token: 'SonyEricsson', vendor: 'Sony Ericsson' },
+  { token: 'Sony Ericsson', vendor: 'Sony Ericsson' },
+  { token: 'SEMC', vendor: 'Sony Ericsson' },
+  { token: 'Xperia', vendor: 'Sony' },
+  { token: 'Lumia', vendor: 'Nokia' },
+  { token: 'Galaxy', vendor: 'Samsung' },
+  { token: 'SAMSUNG', vendor: 'Samsung' },
+  { token: 'SEC-SGH', vendor: 'Samsung' },
+  { token: 'Redmi', vendor: 'Xiaomi' },
+  { token: 'POCO', vendor: 'Xiaomi' },
+  { token: 'XiaoMi', vendor: 'Xiaomi' },
+  { token: 'MI PAD', vendor: 'Xiaomi' },
+  { token: 'Kindle', vendor: 'Amazon' },
+  { token: 'BlackBerry', vendor: 'BlackBerry' },
+  { token: 'PlayBook', vendor: 'BlackBerry' },
+  { token: 'BB10', vendor: 'BlackBerry' },
+  { token: 'iPAQ', vendor: 'HP' },
+  { token: 'HPiPAQ', vendor: 'HP' },
+  { token: 'TouchPad', vendor: 'HP' },
+  { token: 'LGE;', vendor: 'LG' },
+  { token: 'LGE ', vendor: 'LG' },
+  { token: 'LG-', vendor: 'LG' },
+  { token: 'LG/', vendor: 'LG' },
+  { token: 'MOT-', vendor: 'Motorola' },
+  { token: 'Moto ', vendor: 'Motorola' },
+  { token: 'moto ', vendor: 'Motorola' },
+  { token: 'SIE-', vendor: 'Siemens' },
+  { token: 'HTC_', vendor: 'HTC' },
+  { token: 'HTC ', vendor: 'HTC' },
+  { token: 'HTC-', vendor: 'HTC' },
+  { token: 'HTC/', vendor: 'HTC' },
+  { token: 'ZTE ', vendor: 'ZTE' },
+  { token: 'ZTE-', vendor: 'ZTE' },
+  { token: 'ZTE_', vendor: 'ZTE' },
+  { token: 'TCL ', vendor: 'TCL' },
+  { token: 'BLU ', vendor: 'BLU' },
+  { token: 'HONOR', vendor: 'Honor' },
+  { token: 'HUAWEI', vendor: 'Huawei' },
+  { token: 'OnePlus', vendor: 'OnePlus' },
+  { token: 'ONEPLUS', vendor: 'OnePlus' },
+  { token: 'Pixel ', vendor: 'Google' },
+  { token: 'Nexus ', vendor: 'Google' },
+  { token: 'Palm', vendor: 'Palm' },
+  { token: 'Danger hiptop', vendor: 'Danger' },
+];
+
+// The fewest models a maker of the device table needs for its name to count as a token.
+const MIN_MODELS = 10;
+
+module.exports = { aliases, MIN_MODELS };
