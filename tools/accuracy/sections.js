@@ -18,7 +18,7 @@ const score = (m, ok, peerOk) => {
   if (m.peer && peerOk) m.peer.correct++;
 };
 
-// A test_ua family that names a crawler, read from the label text itself.
+// A family label (test_ua or test_device) that names a crawler, read from the label text.
 const CRAWLER_FAMILY = /bot|crawl|spider|slurp|scanner|indexer/i;
 
 // (a) The validation requests (User-Agent only: the set has no other header).
