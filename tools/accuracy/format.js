@@ -46,11 +46,11 @@ function misses(part, markdown) {
   // The validation misses stay out of the Markdown (the documentation): the set is for
   // measuring, and a list of its rows in the project invites fitting rules to them.
   if (part.id === 'a' && part.misses && !markdown) {
-    const h = part.misses.humansCalledCrawlers; const c = part.misses.crawlersMissed;
-    const names = part.misses.humansCalledCrawlersByName || [];
+    const h = part.misses.humansCalledCrawlers.slice(0, 20); const c = part.misses.crawlersMissed.slice(0, 20);
+    const names = part.misses.humansCalledCrawlersByName.slice(0, 15);
     if (names.length) out.push('', `Human requests called crawlers, by the CrawlerName given: ${names.map(([n, k]) => `${n} ${k}`).join(', ')}`);
-    if (h.length) out.push('', `Human requests called crawlers (first ${h.length}):`, ...(markdown ? [''] : []), ...h.map((u) => `  ${markdown ? '- `' : ''}${u}${markdown ? '`' : ''}`));
-    if (c.length) out.push('', `Crawlers not recognised (first ${c.length}):`, ...(markdown ? [''] : []), ...c.map((u) => `  ${markdown ? '- `' : ''}${u}${markdown ? '`' : ''}`));
+    if (h.length) out.push('', `Human requests called crawlers (first ${h.length} of ${part.misses.humansCalledCrawlers.length}):`, ...(markdown ? [''] : []), ...h.map((u) => `  ${markdown ? '- `' : ''}${u}${markdown ? '`' : ''}`));
+    if (c.length) out.push('', `Crawlers not recognised (first ${c.length} of ${part.misses.crawlersMissed.length}):`, ...(markdown ? [''] : []), ...c.map((u) => `  ${markdown ? '- `' : ''}${u}${markdown ? '`' : ''}`));
   }
   if (part.id === 'c' && part.misses && part.misses.length) {
     const c = part.misses.slice(0, 20);

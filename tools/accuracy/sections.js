@@ -105,9 +105,9 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
   hc.target = { atMost: 0.01 };
   out.rows.push(bn, bv, pn, pv, hv, dt, hc, cr);
   out.misses = {
-    humansCalledCrawlers: humanMisses.slice(0, 20),
-    humansCalledCrawlersByName: [...byName].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1)).slice(0, 15),
-    crawlersMissed: crawlerMisses.slice(0, 20),
+    humansCalledCrawlers: humanMisses,
+    humansCalledCrawlersByName: [...byName].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1)),
+    crawlersMissed: crawlerMisses,
   };
   out.notes.push(`${uaRows.length} test_ua, ${osRows.length} test_os, ${devRows.length} test_device rows; ${cache.size} distinct User-Agents, detected from the User-Agent alone.`);
   return out;
