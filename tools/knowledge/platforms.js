@@ -53,6 +53,14 @@ function iosVersions() {
   return out;
 }
 
+function darwinVersions() {
+  const out = [];
+  for (const darwin of range(10, 24)) out.push([`${darwin}.`, `${darwin - 6}`]);
+  out.push(['25.', '26']);
+  for (const darwin of range(26, 40)) out.push([`${darwin}.`, `${darwin + 1}`]);
+  return out;
+}
+
 // "iOS 5.1.1;" of apps that write the version with dots.
 function iosDottedVersions() {
   const out = [];
@@ -85,7 +93,7 @@ const userAgent = [
   { name: 'BlackBerry OS', vendor: 'BlackBerry', tier: 'os', tokens: ['BlackBerry', 'BB10;'] },
 
   { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows NT '], versions: WINDOWS_NT.flatMap(([nt, v]) => [...END].map((e) => [nt + e, v])) },
-  { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows 98', 'Windows 95', 'Win98', 'Win95', 'Windows CE', 'Windows ME', 'Windows 2000', 'Windows XP'] },
+  { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows 98', 'Windows 95', 'Win98', 'Win95', 'Windows CE', 'Windows ME', 'Windows 2000', 'Windows XP', 'Windows 3.1'] },
   // "(Windows; U; ...)" of Netscape-era browsers and AIR names no version.
   { name: 'Windows', vendor: 'Microsoft', tier: 'generic', tokens: ['(Windows;', 'Windows NT', 'Win32', 'Win64', '(Windows)'] },
   { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['iPhone OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
@@ -95,8 +103,18 @@ const userAgent = [
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions() },
   // Apps and their HTTP libraries write "Android/7.1.2" or "Android 9)" after their name.
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android/'], versions: androidVersions() },
-  { name: 'Android', vendor: 'Google', tier: 'generic', tokens: ['Android', 'android'] },
+  { name: 'Android', vendor: 'Google', tier: 'generic', tokens: ['Android', 'android', 'Dalvik/'] },
+  // Amazon's Silk runs on Fire OS, which is Android.
+  { name: 'Android', vendor: 'Google', tier: 'os', tokens: [' Silk/'] },
+  // Apps on Apple's systems: "App/1.0 CFNetwork/711.2.23 Darwin/14.0.0". Darwin N is
+  // iOS N - 6 from Darwin 10 (iOS 4) on, up to Darwin 24 (iOS 18); Darwin 25 is iOS 26.
+  // A Mac names itself: "(x86_64)", "(i386)", "(Macmini2,1)", "(MacBookPro...)".
+  { name: 'iOS', vendor: 'Apple', tier: 'generic', tokens: ['Darwin/'], versions: darwinVersions(), unless: [['(x86_64)', 'macOS'], ['(i386)', 'macOS'], ['(Mac', 'macOS']] },
+  { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Microsoft Windows '], versions: [['11 ', '11'], ['10 ', '10'], ['8.1 ', '8.1'], ['8 ', '8'], ['7 ', '7'], ['XP ', 'XP']] },
   { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: [';iOS ', '; iOS ', '(iOS ', ' iOS/'], versions: iosDottedVersions() },
+  // UC Browser writes "iPh OS 5_0_1" for the iPhone's system.
+  { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['iPh OS '], versions: iosVersions() },
+  { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['(iOS;', '; iOS;'] },
   { name: 'iOS', vendor: 'Apple', tier: 'generic', tokens: ['iPhone', 'iPod'] },
   { name: 'iPadOS', vendor: 'Apple', tier: 'generic', tokens: ['iPad'] },
   // Meta's Quest headsets run an Android-based system and say "X11; Linux x86_64; Quest".

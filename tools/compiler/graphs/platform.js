@@ -21,6 +21,11 @@ const UNKNOWN = 'Unknown';
 const profile = (reg, e, version) => reg.id({ PlatformName: e.name, PlatformVersion: version, PlatformVendor: e.vendor });
 
 function versionsMatcher(reg, e, token, miss) {
+  if (e.unless) {
+    // Texts that, anywhere in the request, name another platform of the same maker.
+    const { unless, ...rest } = e;
+    return matcher([{ entries: unless.map(([text, name]) => [text, profile(reg, { ...rest, name }, UNKNOWN)]) }], versionsMatcher(reg, rest, token, miss));
+  }
   if (!e.versions) return profile(reg, e, UNKNOWN);
   const entries = [];
   for (const [text, v] of e.versions) {
