@@ -73,10 +73,8 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
   for (const [ua, fam] of uaFamily) if (fam && CRAWLER_FAMILY.test(fam)) crawlers.add(ua);
   const humans = new Set();
   for (const [ua, fam] of uaFamily) if (!crawlers.has(ua) && names.browser(fam)) humans.add(ua);
-  for (const r of osRows) {
-    const ua = r.user_agent_string;
-    if (!crawlers.has(ua) && !uaFamily.has(ua) && names.platform(r.family)) humans.add(ua);
-  }
+  // A platform label alone says nothing of who sends the request (libraries and tools run on
+  // platforms too): test_os rows make no User-Agent human.
   for (const r of devRows) {
     const ua = r.user_agent_string;
     if (crawlers.has(ua) || uaFamily.has(ua)) continue;
