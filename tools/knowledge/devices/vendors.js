@@ -95,7 +95,7 @@ const forms = [
   // Pixel Slate, Pixelbook or Pixel Watch, which the rules above or none cover).
   { form: 'SmartPhone', test: (e) => e.vendor === 'Google' && /^Pixel( \d| XL$|$)/.test(e.name), why: 'a Pixel phone' },
   { form: 'Tablet', test: (e) => e.vendor === 'Google' && e.name === 'Pixel C', why: 'the Pixel C is a tablet' },
-  // Sony's Xperia phones: XQ- (Xperia from 2019), SO-/SOV/SOG (the same phones for Japanese
+  // Sony's Xperia phones: XQ- (Xperia from 2020), SO-/SOV/SOG (the same phones for Japanese
   // carriers).
   { form: 'SmartPhone', test: (e) => e.vendor === 'Sony' && /^(XQ-|SO-|SOV|SOG)/.test(e.code) && /Xperia/.test(e.name), why: 'a Sony Xperia phone' },
   // Where the name says nothing (TVs are often listed by region, "Italy", "EU、UK、AP"), the
@@ -202,18 +202,21 @@ const tokens = [
   { token: 'Microsoft; Lumia', deviceType: 'SmartPhone', vendor: 'Microsoft', model: null },
   { token: 'NOKIA; Lumia', deviceType: 'SmartPhone', vendor: 'Nokia', model: null },
   { token: 'Windows Phone', deviceType: 'SmartPhone', vendor: null, model: null },
-  // Nintendo: "Mozilla/5.0 (Nintendo Switch; WifiWebAuthApplet) ... NintendoBrowser/5.1.0",
-  // "(New Nintendo 3DS like iPhone) ... NintendoBrowser/1.8", "(Nintendo 3DS; U; ; en)",
-  // "(Nintendo WiiU) ... NX/3.0.4", "Opera/9.30 (Nintendo Wii; U; ; 3642; en)" (Nintendo's
-  // browser User-Agents as its support pages give them).
+  // Nintendo: "Mozilla/5.0 (Nintendo 3DS; U; ; en) Version/1.7412.EU" and "(New Nintendo 3DS
+  // like iPhone) ... NintendoBrowser/1.8" (the 3DS browser specifications on Nintendo's
+  // support site), "(Nintendo WiiU) ... NX/3.0.4 NintendoBrowser/4.3" (the Wii U browser's),
+  // "Opera/9.30 (Nintendo Wii; U; ; 3642; en)" (the Wii's Internet Channel, Opera's), and the
+  // Switch's system applet "(Nintendo Switch; WifiWebAuthApplet) ... NintendoBrowser/5.1"
+  // (no published page; the text the console sends).
   { token: 'Nintendo Switch', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo Switch' },
   { token: 'New Nintendo 3DS', deviceType: 'Console', vendor: 'Nintendo', model: 'New Nintendo 3DS' },
   { token: 'Nintendo 3DS', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo 3DS' },
   { token: 'Nintendo WiiU', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo WiiU' },
   { token: 'Nintendo Wii', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo Wii' },
-  // PlayStation: "Mozilla/5.0 (PlayStation 4 5.55) AppleWebKit/601.2", "(PlayStation;
-  // PlayStation 5/2.26)", "(PlayStation Vita 3.74)", "(PLAYSTATION 3 4.88)" (Sony's
-  // published browser User-Agents of each console).
+  // PlayStation: the consoles' browsers send "Mozilla/5.0 (PlayStation 4 5.55)
+  // AppleWebKit/601.2", "(PlayStation; PlayStation 5/2.26)", "(PlayStation Vita 3.74)" and
+  // "(PLAYSTATION 3 4.88)", the console's name and its system software version (Sony
+  // publishes no format page; these are the texts the consoles send).
   { token: 'PlayStation 5', deviceType: 'Console', vendor: 'Sony', model: 'PlayStation 5' },
   { token: 'PlayStation 4', deviceType: 'Console', vendor: 'Sony', model: 'PlayStation 4' },
   { token: 'PlayStation Vita', deviceType: 'Console', vendor: 'Sony', model: 'PlayStation Vita' },
@@ -222,7 +225,6 @@ const tokens = [
   // Series X)" (Microsoft's documented Xbox browser User-Agents) and the Xbox 360's IE
   // "(compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0; Xbox)".
   { token: 'Xbox Series X', deviceType: 'Console', vendor: 'Microsoft', model: 'Xbox Series X' },
-  { token: 'Xbox Series S', deviceType: 'Console', vendor: 'Microsoft', model: 'Xbox Series S' },
   { token: 'Xbox One', deviceType: 'Console', vendor: 'Microsoft', model: 'Xbox One' },
   { token: 'Xbox', deviceType: 'Console', vendor: 'Microsoft', model: null },
   // Samsung TVs: Tizen TVs "Mozilla/5.0 (SMART-TV; LINUX; Tizen 6.0) ... TV Safari/537.36",
@@ -236,15 +238,16 @@ const tokens = [
   // "Web0S" spelling with a zero is the TV's; Palm's phones said "webOS".
   { token: 'Web0S', deviceType: 'SmartTV', vendor: 'LG', model: null },
   { token: 'NetCast', deviceType: 'SmartTV', vendor: 'LG', model: null },
-  // Sony TVs: Android TV BRAVIAs report "BRAVIA 4K UR2" as their model; older BRAVIAs
-  // "(...; SonyDTV115; ...)" in the Opera TV User-Agent.
+  // Sony TVs: Android TV BRAVIAs report "BRAVIA 4K UR2", "BRAVIA VH2" as their model (Google
+  // Play's device list); the token also names them where the model code is not in the table.
   { token: 'BRAVIA', deviceType: 'SmartTV', vendor: 'Sony', model: null },
-  { token: 'SonyDTV', deviceType: 'SmartTV', vendor: 'Sony', model: null },
   // Chromecast: "Mozilla/5.0 (X11; Linux armv7l) ... Chrome/31.0.1650.0 Safari/537.36
   // CrKey/1.0.999999" (Google Cast developer docs).
   { token: 'CrKey/', deviceType: 'SmartTV', vendor: 'Google', model: 'Chromecast' },
-  // Apple TV apps: "AppleTV11,1/16.0" (the hardware identifier in tvOS network requests)
-  // and AppleCoreMedia's "(Apple TV; U; CPU OS 11_1 like Mac OS X; en_us)".
+  // Apple TV: tvOS has no browser; its media and system requests send the hardware
+  // identifier, "AppleTV11,1/16.0", or AppleCoreMedia's "(Apple TV; U; CPU OS 11_1 like Mac OS
+  // X; en_us)" (no published page; the texts the device sends, in Apple's "AppleTV<n>,<m>"
+  // hardware-identifier naming).
   { token: 'AppleTV', deviceType: 'SmartTV', vendor: 'Apple', model: 'AppleTV' },
   { token: 'Apple TV', deviceType: 'SmartTV', vendor: 'Apple', model: 'AppleTV' },
   // Roku: "Roku/DVP-9.10 (519.10E04111A)" (Roku developer docs, the player's User-Agent).
@@ -264,8 +267,9 @@ const tokens = [
   { token: 'KaiOS/', deviceType: 'FeaturePhone', vendor: null, model: null },
   // Java ME phones: Opera Mini on them says "Opera/9.80 (J2ME/MIDP; Opera Mini/9.80
   // (J2ME/23.377); U; en)" (Opera's Opera Mini request-header docs), and their own browsers
-  // "Nokia6300/2.0 (05.00) Profile/MIDP-2.0 Configuration/CLDC-1.1" (the MIDP profile they
-  // implement, JSR 118).
+  // "Nokia6300/2.0 (05.00) Profile/MIDP-2.0 Configuration/CLDC-1.1" (Nokia's and the other
+  // makers' documented User-Agents of Java phones, naming the MIDP profile, JSR 118, they
+  // implement).
   { token: 'J2ME/MIDP', deviceType: 'FeaturePhone', vendor: null, model: null },
   { token: 'Profile/MIDP-', deviceType: 'FeaturePhone', vendor: null, model: null },
   // BlackBerry: the PlayBook's "(PlayBook; U; RIM Tablet OS 2.1.0; en-US)", the phones'
@@ -275,9 +279,10 @@ const tokens = [
   { token: 'BlackBerry', deviceType: 'SmartPhone', vendor: 'BlackBerry', model: null },
   { token: 'BB10;', deviceType: 'SmartPhone', vendor: 'BlackBerry', model: null },
   // Amazon: the first Kindle Fire's Build.MODEL, "(Linux; U; Android 2.3.4; en-us; Kindle
-  // Fire Build/GINGERBREAD)", and the Kindle e-readers' "(X11; U; Linux armv7l like Android;
-  // en-us) AppleWebKit/531.2+ ... Kindle/3.0+" (Amazon's Silk and Kindle User-Agent docs).
-  // An e-reader is a hand-held reading device, read as a tablet.
+  // Fire Build/GINGERBREAD)" (the Silk developer guide's User-Agent strings), and the Kindle
+  // e-readers' "(X11; U; Linux armv7l like Android; en-us) AppleWebKit/531.2+ ... Kindle/3.0+"
+  // (the text their experimental browser sends). An e-reader is a hand-held reading device,
+  // read as a tablet.
   { token: 'Kindle Fire', deviceType: 'Tablet', vendor: 'Amazon', model: 'Kindle Fire' },
   { token: 'Kindle/', deviceType: 'Tablet', vendor: 'Amazon', model: 'Kindle' },
   // Apple: Safari and every iOS browser put the device family first in the comment,
