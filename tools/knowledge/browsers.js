@@ -33,8 +33,8 @@ module.exports = [
   { name: 'Line', vendor: 'LY Corporation', tier: 'app', tokens: [' Line/'], versions: { first: 1, last: 40 } },
   { name: 'WeChat', vendor: 'Tencent', tier: 'app', tokens: ['MicroMessenger/'], versions: { first: 1, last: 30 } },
   { name: 'Snapchat', vendor: 'Snap', tier: 'app', tokens: ['Snapchat/'], versions: { first: 1, last: 40 } },
-  { name: 'TikTok', vendor: 'ByteDance', tier: 'app', nameOnly: ['musical_ly_', 'BytedanceWebview/', 'trill_'] },
-  { name: 'Pinterest', vendor: 'Pinterest', tier: 'app', nameOnly: ['[Pinterest/', 'Pinterest for '] },
+  { name: 'TikTok', vendor: 'ByteDance', tier: 'app', tokens: ['musical_ly_'], nameOnly: ['BytedanceWebview/', 'trill_'], versions: { first: 1, last: 80 } },
+  { name: 'Pinterest', vendor: 'Pinterest', tier: 'app', tokens: ['Pinterest for Android/', 'Pinterest for Android Tablet/', 'Pinterest for iPhone/', 'Pinterest for iPad/'], nameOnly: ['[Pinterest/', 'Pinterest for '], versions: { first: 1, last: 40 } },
   { name: 'Google App', vendor: 'Google', tier: 'app', tokens: [' GSA/'], versions: { first: 1, last: 700 } },
 
   // Browsers that add their own token to another browser's User-Agent.
@@ -47,9 +47,9 @@ module.exports = [
   { name: 'Samsung Internet', vendor: 'Samsung', tier: 'browser', tokens: ['SamsungBrowser/'], versions: { releases: 'samsunginternet_android', ahead: 20 }, depth: 2, minors: 9, brands: ['Samsung Internet'] },
   { name: 'Chrome', vendor: 'Google', tier: 'browser', tokens: [' CriOS/'], versions: { releases: 'chrome', ahead: FAST } },
   { name: 'Firefox', vendor: 'Mozilla', tier: 'browser', tokens: [' FxiOS/'], versions: { releases: 'firefox', ahead: FAST } },
-  { name: 'UC Browser', vendor: 'UCWeb', tier: 'browser', tokens: ['UCBrowser/', ' UBrowser/', ' UCMobile/'], nameOnly: ['UCWEB'], versions: { first: 1, last: 40 } },
-  { name: 'Vivaldi', vendor: 'Vivaldi Technologies', tier: 'browser', tokens: [' Vivaldi/'], versions: { first: 1, last: 30 }, brands: ['Vivaldi'] },
-  { name: 'Whale', vendor: 'Naver', tier: 'browser', tokens: [' Whale/'], versions: { first: 1, last: 30 }, brands: ['Whale'] },
+  { name: 'UC Browser', vendor: 'UCWeb', tier: 'browser', tokens: ['UCBrowser/', ' UBrowser/', ' UCMobile/', 'UCWEB', 'UCWEB/'], versions: { first: 1, last: 40 } },
+  { name: 'Vivaldi', vendor: 'Vivaldi Technologies', tier: 'browser', tokens: [' Vivaldi/'], versions: { first: 1, last: 40 }, brands: ['Vivaldi'] },
+  { name: 'Whale', vendor: 'Naver', tier: 'browser', tokens: [' Whale/'], versions: { first: 0, last: 30 }, brands: ['Whale'] },
   { name: 'DuckDuckGo', vendor: 'DuckDuckGo', tier: 'browser', tokens: [' DuckDuckGo/', ' Ddg/'], versions: { first: 1, last: 40 }, brands: ['DuckDuckGo'] },
   { name: 'Silk', vendor: 'Amazon', tier: 'browser', tokens: [' Silk/'], versions: { first: 1, last: 260 } },
   { name: 'MIUI Browser', vendor: 'Xiaomi', tier: 'browser', tokens: ['MiuiBrowser/'], versions: { first: 1, last: 40 } },
@@ -59,19 +59,22 @@ module.exports = [
   { name: 'Coc Coc', vendor: 'Coc Coc', tier: 'browser', tokens: ['coc_coc_browser/'], versions: { first: 1, last: 260 } },
   { name: 'Maxthon', vendor: 'Maxthon', tier: 'browser', tokens: [' Maxthon/', ' MxBrowser/'], versions: { first: 1, last: 20 } },
   { name: 'Puffin', vendor: 'CloudMosa', tier: 'browser', tokens: [' Puffin/'], versions: { first: 1, last: 30 } },
-  { name: 'Electron', vendor: 'OpenJS Foundation', tier: 'browser', tokens: [' Electron/'], versions: { first: 1, last: 80 } },
+  { name: 'Electron', vendor: 'OpenJS Foundation', tier: 'browser', tokens: [' Electron/'], versions: { first: 0, last: 80 } },
   { name: 'Headless Chrome', vendor: 'Google', tier: 'browser', tokens: [' HeadlessChrome/'], versions: { releases: 'chrome', ahead: FAST }, brands: ['HeadlessChrome'] },
   { name: 'Chromium', vendor: 'Google', tier: 'browser', tokens: [' Chromium/'], versions: { releases: 'chrome', ahead: FAST }, brands: ['Chromium'] },
-  { name: 'Brave', vendor: 'Brave Software', tier: 'browser', nameOnly: [' Brave/', ' brave/', 'Safari/604.1 Brave'], versions: { releases: 'chrome', ahead: FAST }, brands: ['Brave'] },
+  { name: 'Brave', vendor: 'Brave Software', tier: 'browser', tokens: [' Brave/', ' brave/'], nameOnly: ['Safari/604.1 Brave'], versions: { first: 0, last: 260 }, brands: ['Brave'] },
 
   // Base products.
   { name: 'Chrome', vendor: 'Google', tier: 'engine', tokens: [' Chrome/'], versions: { releases: 'chrome', ahead: FAST }, brands: ['Google Chrome'] },
   { name: 'Firefox', vendor: 'Mozilla', tier: 'engine', tokens: [' Firefox/'], versions: { releases: 'firefox', ahead: FAST } },
   { name: 'Internet Explorer', vendor: 'Microsoft', tier: 'engine', tokens: ['; MSIE ', 'IEMobile/', '(IE '], versions: { first: 1, last: 11 } },
-  { name: 'Internet Explorer', vendor: 'Microsoft', tier: 'engine', tokens: ['Trident/7.0; rv:', 'Trident/7.0; Touch; rv:'], versions: { first: 11, last: 11 } },
+  // Trident's version tells the real release when compatibility view writes an older
+  // MSIE version: Trident/4.0 is IE 8, 5.0 IE 9, 6.0 IE 10, 7.0 IE 11.
+  { name: 'Internet Explorer', vendor: 'Microsoft', tier: 'browser', tokens: ['Trident/'], versionMap: [['4.0', '8'], ['5.0', '9'], ['6.0', '10'], ['7.0', '11'], ['8.0', '11']] },
 
   // Old product tokens, believed only when no other browser token stands in the request.
-  { name: 'Opera', vendor: 'Opera', tier: 'legacy', nameOnly: ['Opera/'] },
+  // Presto's Opera kept "Opera/9.80" from Opera 10 on and wrote the release in Version/.
+  { name: 'Opera', vendor: 'Opera', tier: 'legacy', tokens: ['Opera/9.80', 'Opera/'], versions: { first: 1, last: 9 }, laterIn: 'Version/' },
   { name: 'Safari', vendor: 'Apple', tier: 'legacy', nameOnly: [' Safari/'] },
 
   // Read by rules of their own (see the header comment).

@@ -58,7 +58,14 @@ function anchorTier(reg, top, index, entries) {
     // Every versioned token of the browsers the anchor may stand for, before the texts
     // that only name them ("FB_IAB/" stands before "FBAV/446.0").
     const tiers = [];
-    for (const e of new Set(items.map(([, x]) => x))) if (e.versions && e.tokens) tiers.push(versionTier(reg, e, e.tokens));
+    for (const e of new Set(items.map(([, x]) => x))) {
+      if (e.laterIn) {
+        // The real release stands after another token ("Opera/9.80 ... Version/12.16").
+        const later = versionTier(reg, { ...e, versions: { first: 10, last: 30 }, depth: 1 }, [e.laterIn]);
+        tiers.push({ entries: [[e.tokens[0], matcher([later], browserProfile(reg, e, UNKNOWN))]] });
+      }
+      if ((e.versions || e.versionMap) && e.tokens) tiers.push(versionTier(reg, e, e.tokens.filter((t) => !e.laterIn || t !== e.tokens[0])));
+    }
     for (const [token, e] of items) tiers.push({ entries: [[token, browserProfile(reg, e, UNKNOWN)]] });
     tierEntries.push([anchor, matcher(tiers, continueAfter(top, index))]);
   }

@@ -12,10 +12,9 @@ function majorsOf(versions) {
   if (versions.releases) {
     const list = releases[versions.releases];
     if (!list) throw new Error(`no release list "${versions.releases}" in releases.json`);
-    const majors = new Set(list.map((v) => parseInt(v, 10)).filter((n) => n > 0));
-    const last = Math.max(...majors);
-    for (let m = last + 1; m <= last + (versions.ahead || 0); m++) majors.add(m);
-    return [...majors].sort((a, b) => a - b);
+    // Every major from the first release to the last, and the majors ahead of it.
+    const listed = list.map((v) => parseInt(v, 10)).filter((n) => n > 0);
+    return range(Math.min(...listed), Math.max(...listed) + (versions.ahead || 0));
   }
   return range(versions.first, versions.last);
 }
@@ -24,6 +23,8 @@ function majorsOf(versions) {
 // what may follow the last number read.
 function versionTexts(entry, separators = ['.', ' ', ';', ')', ',']) {
   const out = [];
+  // Products whose version text is not their version: [text, version] pairs.
+  if (entry.versionMap) return entry.versionMap.flatMap(([text, v]) => separators.map((s) => [text + s, v]));
   for (const major of majorsOf(entry.versions)) {
     if ((entry.depth || 1) === 1) {
       for (const s of separators) out.push([`${major}${s}`, `${major}`]);
