@@ -3,7 +3,8 @@
 // "NOKIA; Lumia 920", "SonyEricssonK800i", "HTC_Touch_HD", "LGE; 32LD650", "SAMSUNG
 // GT-I9100". The compiler adds every maker of the device table with enough models, in
 // the spellings the table and the makers use (as written, upper case, capitalised),
-// when no browser request of the reference sets holds that spelling.
+// when no browser request of the reference sets holds that spelling; names of five
+// letters or more also in lower case ("samsung", "nokia").
 //
 // aliases: texts that name a maker other than by its own name: product families and
 // the short forms makers put in their User-Agents.
@@ -53,6 +54,25 @@ const aliases = [
   { token: 'Nexus ', vendor: 'Google' },
   { token: 'Palm', vendor: 'Palm' },
   { token: 'Danger hiptop', vendor: 'Danger' },
+  { token: 'LG ', vendor: 'LG' },
+  { token: 'lg-', vendor: 'LG' },
+  { token: 'LGE-', vendor: 'LG' },
+  // Samsung's model series: GT- (Galaxy before 2014), SGH-/SCH-/SPH- (carrier models),
+  // SHV-/SHW- (Korean models), SM- (since 2014).
+  { token: 'SGH-', vendor: 'Samsung' },
+  { token: 'SCH-', vendor: 'Samsung' },
+  { token: 'SPH-', vendor: 'Samsung' },
+  { token: 'SHV-', vendor: 'Samsung' },
+  { token: 'SHW-', vendor: 'Samsung' },
+  { token: 'GT-I', vendor: 'Samsung' },
+  { token: 'GT-S', vendor: 'Samsung' },
+  { token: 'GT-N', vendor: 'Samsung' },
+  { token: 'GT-P', vendor: 'Samsung' },
+  { token: 'GT-C', vendor: 'Samsung' },
+  { token: 'GT-E', vendor: 'Samsung' },
+  { token: 'GT-B', vendor: 'Samsung' },
+  { token: 'gt-', vendor: 'Samsung' },
+  { token: 'sgh-', vendor: 'Samsung' },
 ];
 
 // The fewest models a maker of the device table needs for its name to count as a token.

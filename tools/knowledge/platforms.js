@@ -74,7 +74,8 @@ function iosDottedVersions() {
 function androidVersions() {
   const out = [];
   for (const major of range(1, 40)) {
-    for (const end of [...END, '.']) out.push([`${major}${end}`, `${major}`]);
+    // "Android 4." is the start of "Android 4.4": before Android 10 only the minor's text ends.
+    for (const end of major < 10 ? END : [...END, '.']) out.push([`${major}${end}`, `${major}`]);
     if (major < 10) for (const minor of range(0, 9)) for (const end of [...END, '.']) out.push([`${major}.${minor}${end}`, `${major}.${minor}`]);
   }
   return out;

@@ -48,8 +48,10 @@ function hardwareProfile(reg, f) {
   });
 }
 
-// A tier of tokens found by anchor; each anchor checks its tokens whole unless the anchor
-// is the whole token, and goes on with the tier after `index` when none is there.
+// A tier of tokens found by anchor. An anchor that is its whole token leads to the
+// token's outcome; else its tokens are checked whole, and when none of them is there (the
+// anchor stood in another text) every token of the tier is looked for whole, then the
+// tier after `index` of `top`.
 function tokenTier(top, index, items, width) {
   const anchors = chooseAnchors(items.map(([t]) => t), width, { preferPrefix: true });
   const groups = new Map();
@@ -60,10 +62,11 @@ function tokenTier(top, index, items, width) {
     if (!groups.has(a)) groups.set(a, []);
     groups.get(a).push(item);
   }
+  const everyToken = matcher([{ entries: items }], continueAfter(top, index));
   const entries = [];
   for (const [a, list] of groups) {
     if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
-    entries.push([a, matcher([{ entries: list }], continueAfter(top, index))]);
+    entries.push([a, matcher([{ entries: list }], everyToken)]);
   }
   for (const item of whole) entries.push(item);
   return { entries };
@@ -137,6 +140,7 @@ function brandTokens(devices) {
   for (const [vendor, n] of [...models].sort((a, b) => (a[0] < b[0] ? -1 : 1))) {
     if (n < brands.MIN_MODELS || vendor === UNKNOWN || vendor === 'Apple') continue;
     const spellings = new Set([vendor, vendor.toUpperCase(), vendor[0].toUpperCase() + vendor.slice(1).toLowerCase()]);
+    if (vendor.length >= 5) spellings.add(vendor.toLowerCase());
     for (const t of spellings) {
       if (t.length < 4 || out.has(t)) continue;
       if (referenceCount(t) > 0) continue;
