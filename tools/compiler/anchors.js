@@ -3,7 +3,8 @@
 // tokens of many lengths at once. The anchor of a token is the substring of the given
 // width that least often occurs in requests of real browsers that do not carry the token
 // (those requests serve as a check only: nothing is learned from them), and, among those,
-// the one no other token of the set shares, then the earliest.
+// the one no other token of the set shares, then the earliest (or, for tokens that stand
+// next to each other, the earliest first).
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -60,7 +61,10 @@ function chooseAnchors(tokens, width, { references = humanReferenceTexts(), pref
     let best = null;
     for (let i = 0; i + width <= t.length; i++) {
       const a = t.slice(i, i + width);
-      const score = [inReferences.get(a) || 0, shared.get(a).size > 1 ? 1 : 0, preferPrefix ? i : 0, i];
+      // With preferPrefix, anchors start their tokens wherever the references allow, so
+      // that the first anchor in a request starts the first token.
+      const sharedBy = shared.get(a).size > 1 ? 1 : 0;
+      const score = preferPrefix ? [inReferences.get(a) || 0, i, sharedBy] : [inReferences.get(a) || 0, sharedBy, i];
       if (!best || lessThan(score, best.score)) best = { a, score };
     }
     out.set(t, best.a);

@@ -111,22 +111,19 @@ function androidMatcher(reg, devices) {
     groups.get(anchor).push([text, to]);
   };
   for (const [code, to] of long) for (const end of ENDS) add(anchors.get(code), code + end, to);
-  // Short codes stand after "; " or a maker's name and a space.
-  for (const [code, to] of short) {
-    for (const end of ENDS) {
-      const text = `; ${code}${end}`;
-      add(text.slice(0, MODEL_ANCHOR), text, to);
-    }
-  }
   const entries = [];
   for (const [anchor, list] of groups) {
     if (list.length === 1 && list[0][0] === anchor) entries.push([anchor, list[0][1]]);
     else entries.push([anchor, matcher([{ entries: list }], continueAfter(top, 0))]);
   }
   entries.push(['d 10; K', formMatcher(reg, UNKNOWN, memo)]);
+  // Short codes stand after "; " or a maker's name and a space; they are looked for after
+  // the long ones, whose first bytes they may be ("Pixel" in "Pixel 8").
+  const shortEntries = [];
+  for (const [code, to] of short) for (const end of ENDS) shortEntries.push([`; ${code}${end}`, to]);
   const prefixes = devices.prefixes.map((p) => [`; ${p.prefix}`, p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo)]);
-  top.tiers = [{ entries }, { entries: prefixes }];
-  top.tiers.push(tokenTier(top, 2, brandTokens(devices).map(([t, v]) => [t, formMatcher(reg, v, memo)]), TOKEN_ANCHOR));
+  top.tiers = [{ entries }, { cut: MODEL_ANCHOR, entries: shortEntries }, { entries: prefixes }];
+  top.tiers.push(tokenTier(top, 3, brandTokens(devices).map(([t, v]) => [t, formMatcher(reg, v, memo)]), TOKEN_ANCHOR));
   return top;
 }
 

@@ -22,7 +22,11 @@ let tokens = null;
 function androidModels() {
   if (models === null) {
     const table = require('./android-models.json');
-    models = Object.freeze(table.models.map(([code, vendor, name, form]) => Object.freeze({ code, vendor, name, form })));
+    // Models newer than the list come after it; a code the list has keeps the list's entry.
+    const listed = new Set(table.models.map(([code]) => code));
+    const all = [...table.models, ...require('./recent').recentModels().filter(([code]) => !listed.has(code))]
+      .sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+    models = Object.freeze(all.map(([code, vendor, name, form]) => Object.freeze({ code, vendor, name, form })));
     byCode = new Map(models.map((m) => [m.code, m]));
   }
   return models;
