@@ -78,7 +78,8 @@ function tokenTier(top, index, items, width) {
 function crawlerAndDeviceTier(reg, top, rules, devices) {
   const items = [];
   for (const r of rules) {
-    const to = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true, crawlerName: r.name || UNKNOWN });
+    let to = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true, crawlerName: r.name || UNKNOWN });
+    if (r.humanWith) to = matcher([{ entries: r.humanWith.map((t) => [t, continueAfter(top, 0)]) }], to);
     for (const t of r.tokens) items.push([t, to]);
   }
   for (const t of devices.tokens) {

@@ -38,7 +38,7 @@ const tools = [
   { name: 'Scrapy', tokens: ['Scrapy/'], reason: 'Python crawling framework' },
   { name: 'Go-http-client', tokens: ['Go-http-client/'], reason: 'Go standard library' },
   { name: 'colly', tokens: ['colly'], reason: 'Go crawling framework' },
-  { name: 'Java', tokens: ['Java/'], reason: 'the JDK\'s HttpURLConnection ("Java/17.0.2")' },
+  { name: 'Java', tokens: ['Java/1', 'Java/2'], reason: 'the JDK\'s HttpURLConnection ("Java/1.8.0_151", "Java/17.0.2"); a digit follows, unlike the "Java/HWJa/1.0" of Java phones' },
   { name: 'Apache-HttpClient', tokens: ['Apache-HttpClient/', 'Jakarta Commons-HttpClient/'], reason: 'Java library' },
   { name: 'node-fetch', tokens: ['node-fetch'], reason: 'Node.js library' },
   { name: 'undici', tokens: ['undici'], reason: 'Node.js HTTP client behind its fetch' },

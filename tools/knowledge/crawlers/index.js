@@ -11,15 +11,21 @@
 //                                      does on crawlers it was not written from
 //   isCrawlerText(ua, rules)           the plain substring check, for tests and reports
 //
-// `name` is the CrawlerName; null for the generic words (CrawlerName "Unknown").
+// `name` is the CrawlerName; null for the generic words (CrawlerName "Unknown"). A rule
+// with `humanWith` names a person's request when one of those texts is in it too.
 
 const table = require('./crawlers.json');
 const generic = require('./generic');
 
+// Texts that make a request carrying a crawler's token a person's after all: WhatsApp's
+// link-preview fetcher sends "WhatsApp/2.23.20.0 A", while the app's own requests name
+// the phone ("WhatsApp/2.11.112 Android/4.2.1 Device/asus-Nexus_7").
+const HUMAN_WITH = { WhatsApp: [' Device/'] };
+
 function crawlerRules({ excludePatterns } = {}) {
   const named = table.rules
     .filter((r) => !(excludePatterns && excludePatterns.has(r.pattern)))
-    .map((r) => ({ name: r.name, tokens: [...r.tokens], tier: 'named', pattern: r.pattern }));
+    .map((r) => ({ name: r.name, tokens: [...r.tokens], tier: 'named', pattern: r.pattern, ...(HUMAN_WITH[r.name] ? { humanWith: HUMAN_WITH[r.name] } : {}) }));
   // A tool may have the token of a named rule (curl, HeadlessChrome): the named rule keeps it,
   // and the tool's rule has it only while that pattern is excluded. No token is in two rules.
   const taken = new Set(named.flatMap((r) => r.tokens));
