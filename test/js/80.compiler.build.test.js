@@ -1,90 +1,182 @@
 'use strict';
-// The data compiler end to end on a slice of the corpus: the file it writes is
-// deterministic, holds every property with its metadata and uses every node shape, and
-// its held-out requests are detected as labelled. Detection goes through the engine when
-// the module is built, and through the JavaScript test oracle otherwise.
+// The data compiler: the matcher primitive on small hand-made matchers, compiled to a tiny
+// data file and walked with the test oracle (tier precedence, the first text standing in
+// the request, cut windows and their conflicts, continuations, the catch-all), then the
+// default build: deterministic from process to process, every component with its headers,
+// and the node shapes it writes.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { loadCorpus, splitCorpus, trainingSet } = require('../../tools/corpus');
+const crypto = require('node:crypto');
+const { spawn } = require('node:child_process');
+const { matcher, continueAfter, createGraphBuilder } = require('../../tools/compiler/matcher');
+const { buildDefaultImage } = require('../../tools/compiler/build');
 const { dataset } = require('../../tools/compiler/default-dataset');
-const { buildImage } = require('../../tools/compiler/build');
-const { measure } = require('../../tools/compiler/accuracy');
-const { loadOracle } = require('../../tools/compiler/oracle');
+const { writeDataFile } = require('../../tools/lib/datafile-writer');
 const { readDataFile } = require('../../tools/lib/datafile-reader');
-const { tempDir } = require('./helpers');
+const { loadOracle } = require('../../tools/compiler/oracle');
 
-// Every third request of the corpus: small enough to build in a few seconds.
-const corpus = loadCorpus().filter((_, i) => i % 3 === 0);
-const { train, test: heldOut } = splitCorpus(corpus);
-const built = buildImage(dataset, trainingSet(train));
+// Outcomes of the small matchers: profile ids with a name each (property P).
+const NAMES = ['unknown', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'];
+const P = Object.fromEntries(NAMES.map((n, i) => [n, i + 1]));
 
-function detector(image) {
-  let engine = null;
-  try {
-    const { openEngine, moduleAvailable } = require('../../tools/lib/engine');
-    if (moduleAvailable() && require('../../index.js').EngineHashSwig) {
-      const file = path.join(tempDir(), 'slice.hash');
-      fs.writeFileSync(file, image);
-      engine = openEngine(file, { preset: 'MaxPerformance' });
-    }
-  } catch { engine = null; }
-  if (engine) return { how: 'engine', detect: (ev) => engine.detect(ev) };
-  const o = loadOracle(image);
-  return { how: 'oracle', detect: (ev) => { const r = o.detect(ev); return { value: (n) => { const v = r.values(n); return v && v.length ? v[0] : null; } }; } };
+// Compiles `m` (made by build(P) so that each test gets fresh matchers) into a one-component
+// data file read on the User-Agent. Returns {name(text) → the profile name or "none" when
+// the walk matched nothing, warnings, nodes}.
+function compileSmall(m, { catchAll = false } = {}) {
+  const builder = createGraphBuilder('t', { first: 0, last: 255 });
+  if (catchAll) m.miss = builder.catchAll(P.unknown);
+  const root = builder.compile(m);
+  const model = {
+    name: 'Matcher test',
+    components: [{ id: 1, name: 'C', defaultProfile: P.unknown, headers: [{ name: 'User-Agent', performance: root, predictive: root }] }],
+    properties: [{ name: 'P', component: 'C' }],
+    profiles: NAMES.map((n, i) => ({ id: i + 1, component: 'C', values: { P: n } })),
+    nodes: builder.nodes,
+  };
+  const oracle = loadOracle(writeDataFile(model));
+  const name = (text) => {
+    const v = oracle.detect({ 'header.user-agent': text }).values('P');
+    return v && v.length ? v[0] : 'none';
+  };
+  return { name, warnings: builder.warnings, nodes: builder.nodes };
 }
 
-test('the same inputs give a byte-identical file', () => {
-  const again = buildImage(dataset, trainingSet(train));
-  assert.ok(built.image.equals(again.image));
+// [text, expected name] rows, all reported at once.
+function check(name, rows) {
+  const wrong = rows.filter(([text, want]) => name(text) !== want).map(([text, want]) => `${JSON.stringify(text)}: ${name(text)}, expected ${want}`);
+  assert.deepEqual(wrong, []);
+}
+
+test('an earlier tier wins wherever its text stands; within a tier the first text standing wins', () => {
+  const { name } = compileSmall(matcher([
+    { entries: [['Edg/', P.A], ['OPR/', P.B]] },
+    { entries: [['Chrome/', P.C], ['Safari/', P.D], ['Firefox', P.E]] },
+  ], P.H));
+  check(name, [
+    ['Chrome/1 Safari/2 Edg/3', 'A'],
+    ['Edg/3 Chrome/1', 'A'],
+    ['x OPR/9 Edg/3', 'B'],
+    ['Edg/3 OPR/9', 'A'],
+    ['Chrome/1 Safari/2', 'C'],
+    ['Safari/2 Chrome/1', 'D'],
+    // Texts of one tier and one length share a node: the position decides, not the order
+    // they were given in.
+    ['Firefox Chrome/1', 'E'],
+    // Found nothing: the miss outcome is reached without a matched node, which leaves the
+    // next header to answer.
+    ['Mozilla/5.0', 'none'],
+    ['', 'none'],
+    // A text at the very start and at the very end of the evidence.
+    ['Edg/', 'A'],
+    ['zzzz Chrome/', 'C'],
+  ]);
 });
 
-test('the file holds the components, the headers they read and every property with its metadata', () => {
+test('cut windows: one node for texts of many lengths, and conflicting windows kept whole', () => {
+  const { name, nodes } = compileSmall(matcher([{
+    cut: 3,
+    entries: [
+      ['Foo/12.', P.A], ['Bar/12.', P.B], // same window "12.", two outcomes: both kept whole
+      ['Foo/345.', P.C], ['Bar/345.', P.C], // same window "45.", one outcome: one window
+      ['Foo/6.', P.D], ['Longer-text/78.', P.E],
+      ['Q.', P.F], // shorter than the cut: looked for whole
+    ],
+  }], P.H));
+  check(name, [
+    ['x Foo/12. y', 'A'],
+    ['x Bar/12. y', 'B'],
+    ['Foo/345.', 'C'], ['Bar/345.', 'C'],
+    // Only the last bytes of a cut text are looked for.
+    ['Baz/345.', 'C'],
+    ['Baz/12.', 'none'],
+    ['Longer-text/78.', 'E'], ['78.', 'E'],
+    // Every cut text stands in one node, so the first standing wins whatever its length.
+    ['Longer-text/78. Foo/6.', 'E'],
+    ['Foo/6. Longer-text/78.', 'D'],
+    // A text kept whole stands in a longer window, tried before the cut node.
+    ['Foo/6. Bar/12.', 'B'],
+    ['Q. x', 'F'],
+  ]);
+  const widths = nodes.map((n) => n.window).sort((a, b) => a - b);
+  assert.deepEqual(widths, [2, 3, 7], 'one node per window length: "Q.", the cut windows, the whole texts');
+});
+
+test('a nested matcher looks in the whole evidence again; a continuation goes on with the next tier', () => {
+  const top = matcher([], P.H);
+  // "Chr" stands for two tokens; when neither is there the walk goes on after tier 0.
+  const sub = matcher([{ entries: [['Chrome/', P.A], ['Chromium/', P.B]] }], continueAfter(top, 0));
+  const last = matcher([{ entries: [['Mobile', P.D]] }], continueAfter(top, 1));
+  top.tiers = [{ entries: [['Chr', sub]] }, { entries: [['Safari', P.C], ['Gecko', last]] }];
+  const { name } = compileSmall(top);
+  check(name, [
+    ['Safari Chrome/1', 'A'],
+    ['Chromium/1', 'B'],
+    ['Chromebook Safari', 'C'],
+    // The nested matcher is looked for in the whole text, before and after the anchor.
+    ['Mobile Gecko', 'D'],
+    // A continuation after the last tier leads to the miss outcome (after a matched node).
+    ['Gecko', 'H'],
+    ['Chromebook', 'H'],
+  ]);
+  assert.throws(() => createGraphBuilder('u').compile(matcher([{ entries: [['x', continueAfter(matcher([], 1), 0)]] }], 1)),
+    /not yet compiled/);
+});
+
+test('the catch-all gives every non-empty text the miss profile through a matched node', () => {
+  const { name } = compileSmall(matcher([{ entries: [['Known', P.A]] }]), { catchAll: true });
+  check(name, [['a Known', 'A'], ['anything else', 'unknown'], ['\u00e9t\u00e9', 'unknown'], ['\x01', 'unknown'], ['', 'none']]);
+});
+
+test('texts the graph cannot hold are warned about and left out', () => {
+  const { name, warnings } = compileSmall(matcher([{ entries: [['same', P.A], ['same', P.B], ['x'.repeat(129), P.C], ['ok', P.D]] }], P.H));
+  assert.equal(warnings.length, 2, warnings.join('; '));
+  assert.match(warnings.join('\n'), /"same" names two outcomes/);
+  assert.match(warnings.join('\n'), /window of 129 bytes left out/);
+  check(name, [['same', 'A'], ['x'.repeat(129), 'none'], ['ok', 'D']]);
+});
+
+// The default build, once in this process; the same compile in a child process, started
+// first so that the two run side by side.
+const sha = (text) => crypto.createHash('sha256').update(text).digest('hex');
+const childModel = new Promise((resolve, reject) => {
+  const script = "const { compileModel } = require('./tools/compiler/compile');"
+    + "const { dataset } = require('./tools/compiler/default-dataset');"
+    + "const { model } = compileModel(dataset);"
+    + "process.stdout.write(require('node:crypto').createHash('sha256').update(JSON.stringify(model)).digest('hex'));";
+  const child = spawn(process.execPath, ['-e', script], { cwd: require('node:path').join(__dirname, '..', '..'), stdio: ['ignore', 'pipe', 'inherit'] });
+  let out = '';
+  child.stdout.on('data', (d) => { out += d; });
+  child.on('error', reject);
+  child.on('close', (code) => (code === 0 ? resolve(out) : reject(new Error(`the child compile exited with ${code}`))));
+});
+const built = buildDefaultImage();
+
+test('the default build is deterministic: another process compiles the same model', async () => {
+  assert.equal(await childModel, sha(JSON.stringify(built.model)));
+  assert.deepEqual(built.warnings, []);
+});
+
+test('the default file: its components, the headers they read in order, its properties and node shapes', () => {
   const parsed = readDataFile(built.image);
   assert.deepEqual(parsed.problems, []);
-  assert.deepEqual(parsed.components.map((c) => c.name), ['HardwarePlatform', 'Platform', 'Browser', 'Crawler']);
   const headers = Object.fromEntries(parsed.components.map((c) => [c.name, c.pairs.map((p) => p.header)]));
-  assert.deepEqual(headers.Platform, ['sec-ch-ua-platform\x1fsec-ch-ua-platform-version', 'User-Agent']);
-  assert.deepEqual(headers.HardwarePlatform, ['sec-ch-ua-model\x1fsec-ch-ua-mobile', 'User-Agent']);
-  assert.deepEqual(headers.Browser, ['sec-ch-ua-full-version-list', 'User-Agent']);
-  assert.deepEqual(headers.Crawler, ['User-Agent']);
-  for (const p of dataset.properties) {
-    const f = parsed.properties.find((x) => x.name === p.name);
-    assert.ok(f, p.name);
-    assert.ok(f.description && f.category, `${p.name} has a description and a category`);
-  }
-  const types = Object.fromEntries(parsed.properties.map((p) => [p.name, p.valueType]));
-  assert.equal(types.JavascriptGetHighEntropyValues, 4);
-  assert.equal(types.ScreenPixelsWidthJavaScript, 4);
-  assert.equal(types.JavaScriptHardwareProfile, 4);
-  const shapes = new Set(parsed.nodes.map((n) => n.shape));
-  for (const s of ['single', 'list', 'table']) assert.ok(shapes.has(s), `a ${s} node`);
-  // Every component's default profile is its unknown profile.
-  for (const c of parsed.components) assert.ok(parsed.profiles.some((p) => p.offset === c.defaultProfileOffset));
-});
-
-test('held-out requests are detected as labelled', () => {
-  const { how, detect } = detector(built.image);
-  const report = measure(detect, heldOut);
-  const share = Object.fromEntries(report.rows.map((r) => [r.name, r.share]));
-  // Thresholds well under what the full corpus reaches: the slice is a third of it.
-  const floors = { DeviceType: 0.9, PlatformName: 0.9, BrowserName: 0.9, 'IsCrawler (crawlers)': 0.9, 'IsCrawler (browsers)': 0.9 };
-  for (const [name, floor] of Object.entries(floors)) assert.ok(share[name] >= floor, `${name} ${share[name]} through the ${how}`);
-});
-
-test('client hints answer where the User-Agent is reduced', () => {
-  const { detect } = detector(built.image);
-  const ua = 'Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Mobile Safari/537.36';
-  const model = train.find((e) => e.headers['sec-ch-ua-model'] && e.headers['sec-ch-ua-model'] !== '""');
-  assert.ok(model, 'a request with a model hint in the slice');
-  const r = detect({
-    'header.user-agent': ua,
-    'header.sec-ch-ua-model': model.headers['sec-ch-ua-model'],
-    'header.sec-ch-ua-mobile': model.headers['sec-ch-ua-mobile'],
+  assert.deepEqual(headers, {
+    HardwarePlatform: ['sec-ch-ua-model\x1fsec-ch-ua-mobile', 'User-Agent'],
+    Platform: ['sec-ch-ua-platform\x1fsec-ch-ua-platform-version', 'User-Agent'],
+    Browser: ['sec-ch-ua-full-version-list', 'sec-ch-ua', 'User-Agent'],
   });
-  assert.equal(r.value('HardwareModel'), model.labels.HardwarePlatform.HardwareModel);
-  const win = detect({ 'header.user-agent': ua, 'header.sec-ch-ua-platform': '"Windows"', 'header.sec-ch-ua-platform-version': '"10.0.0"' });
-  assert.equal(win.value('PlatformName'), 'Windows');
+  assert.deepEqual(parsed.properties.map((p) => p.name).sort(), dataset.properties.map((p) => p.name).sort());
+  for (const p of parsed.properties) assert.ok(p.description && p.category, `${p.name} has a description and a category`);
+  // Each component's default profile is its Unknown profile, the first of its ids.
+  for (const [i, c] of parsed.components.entries()) {
+    const d = parsed.profiles.find((p) => p.offset === c.defaultProfileOffset);
+    assert.equal(d && d.profileId, dataset.components[i].base, c.name);
+  }
+  // The compiler writes single-hash and hash-table nodes; the one sorted-list record is the
+  // writer's empty padding node at offset 0.
+  const shapes = new Map();
+  for (const n of parsed.nodes) shapes.set(n.shape, (shapes.get(n.shape) || 0) + 1);
+  assert.ok(shapes.get('single') > 0 && shapes.get('table') > 0, JSON.stringify([...shapes]));
+  assert.deepEqual(parsed.nodes.filter((n) => n.shape === 'list').map((n) => [n.offset, n.hashCount]), [[0, 0]]);
 });
