@@ -38,9 +38,10 @@ function compileModel(dataset, options = {}) {
       const userAgent = h.graph === 'userAgent';
       const builder = createGraphBuilder(`c${ci}h${hi}`, userAgent ? USER_AGENT_RANGE : HINT_RANGE);
       const m = builders[c.name][`${h.graph}Matcher`](reg, options);
-      // A User-Agent that names nothing known still gets the component's Unknown profile;
+      // A User-Agent that names nothing known still gets a profile: the component's Unknown
+      // one unless the matcher names another;
       // a hint that names nothing known leaves the next header to answer.
-      if (userAgent) m.miss = builder.catchAll(reg.unknown);
+      if (userAgent) m.miss = builder.catchAll(m.catchAll === undefined ? reg.unknown : m.catchAll);
       const root = builder.compile(m);
       if (typeof root === 'number') throw new Error(`${c.name} ${h.name}: the graph has no node`);
       model.nodes.push(...builder.nodes);

@@ -2,9 +2,8 @@
 // Makers' names and product families as they stand in User-Agents outside a model code:
 // "NOKIA; Lumia 920", "SonyEricssonK800i", "HTC_Touch_HD", "LGE; 32LD650", "SAMSUNG
 // GT-I9100". The compiler adds every maker of the device table with enough models, in
-// the spellings the table and the makers use (as written, upper case, capitalised),
-// when no browser request of the reference sets holds that spelling; names of five
-// letters or more also in lower case ("samsung", "nokia").
+// the spellings the table and the makers use (as written, upper case, capitalised; names
+// of five letters or more also in lower case: "samsung", "nokia").
 //
 // aliases: texts that name a maker other than by its own name: product families and
 // the short forms makers put in their User-Agents.
@@ -73,9 +72,13 @@ const aliases = [
   { token: 'GT-B', vendor: 'Samsung' },
   { token: 'gt-', vendor: 'Samsung' },
   { token: 'sgh-', vendor: 'Samsung' },
+  { token: 'htc ', vendor: 'HTC' },
 ];
+
+// Browser names that hold a maker's name but run on other makers' devices too.
+const notMakers = ['SamsungBrowser', 'HuaweiBrowser', 'MiuiBrowser', 'OppoBrowser', 'VivoBrowser', 'HeyTapBrowser', 'Samsung Internet'];
 
 // The fewest models a maker of the device table needs for its name to count as a token.
 const MIN_MODELS = 10;
 
-module.exports = { aliases, MIN_MODELS };
+module.exports = { aliases, notMakers, MIN_MODELS };

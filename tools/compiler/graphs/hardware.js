@@ -12,13 +12,17 @@
 // where "Mobile" in the request means a phone and its absence a tablet (Chrome for
 // Android leaves "Mobile" out on tablets).
 //
+// A request with none of these, nor any word of a person's software
+// (tools/knowledge/crawlers/people.js), is counted as automated.
+//
 // Client hints: sec-ch-ua-model joined with sec-ch-ua-mobile ("SM-S918B" 0x1F "?1"),
 // looked up whole in the device table, else by vendor prefix; an empty or unknown model
 // leaves the User-Agent to answer.
 
 const { matcher, continueAfter } = require('../matcher');
-const { chooseAnchors, referenceCount } = require('../anchors');
+const { chooseAnchors } = require('../anchors');
 const brands = require('../../knowledge/brands');
+const people = require('../../knowledge/crawlers/people');
 
 const SEP = '\u001f';
 const UNKNOWN = 'Unknown';
@@ -124,7 +128,7 @@ function androidMatcher(reg, devices) {
   for (const [code, to] of short) for (const end of ENDS) shortEntries.push([`; ${code}${end}`, to]);
   const prefixes = devices.prefixes.map((p) => [`; ${p.prefix}`, p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo)]);
   top.tiers = [{ entries }, { cut: MODEL_ANCHOR, entries: shortEntries }, { entries: prefixes }];
-  top.tiers.push(tokenTier(top, 3, brandTokens(devices).map(([t, v]) => [t, formMatcher(reg, v, memo)]), TOKEN_ANCHOR));
+  top.tiers.push(brandTier(top, 3, devices, (v) => formMatcher(reg, v, memo)));
   return top;
 }
 
@@ -141,11 +145,18 @@ function brandTokens(devices) {
     if (vendor.length >= 5) spellings.add(vendor.toLowerCase());
     for (const t of spellings) {
       if (t.length < 4 || out.has(t)) continue;
-      if (referenceCount(t) > 0) continue;
       out.set(t, vendor);
     }
   }
   return [...out];
+}
+
+// A maker's tier of tokens, where the names of browsers that carry a maker's name
+// ("SamsungBrowser/" runs on other makers' phones too) name no maker.
+function brandTier(top, index, devices, outcomeOf) {
+  const items = brandTokens(devices).map(([t, v]) => [t, outcomeOf(v)]);
+  for (const t of brands.notMakers) items.push([t, continueAfter(top, index)]);
+  return tokenTier(top, index, items, TOKEN_ANCHOR);
 }
 
 // Phone or tablet by "Mobile" in the request, for one vendor.
@@ -165,7 +176,7 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
   // The platform's form.
   const android = androidMatcher(reg, devices);
   const windowsPhone = matcher([], hardwareProfile(reg, { deviceType: 'SmartPhone' }));
-  windowsPhone.tiers = [tokenTier(windowsPhone, 0, brandTokens(devices).map(([t, v]) => [t, hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: v })]), TOKEN_ANCHOR)];
+  windowsPhone.tiers = [brandTier(windowsPhone, 0, devices, (v) => hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: v }))];
   const forms = [
     ['iPhone', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPhone' })],
     ['iPad', hardwareProfile(reg, { deviceType: 'Tablet', vendor: 'Apple', model: 'iPad' })],
@@ -180,7 +191,10 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
   ];
   tiers.push(tokenTier(top, tiers.length, forms, FORM_ANCHOR));
   // No platform's form: a maker's name still tells the vendor.
-  tiers.push(tokenTier(top, tiers.length, brandTokens(devices).map(([t, v]) => [t, hardwareProfile(reg, { vendor: v })]), TOKEN_ANCHOR));
+  tiers.push(brandTier(top, tiers.length, devices, (v) => hardwareProfile(reg, { vendor: v })));
+  // Nothing of a person's software at all: automated.
+  tiers.push(tokenTier(top, tiers.length, people.map((t) => [t, reg.unknown]), TOKEN_ANCHOR));
+  top.catchAll = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true });
   top.tiers = tiers;
   return top;
 }
