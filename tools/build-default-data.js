@@ -3,8 +3,11 @@
 // Builds the default data file from the knowledge tables of tools/knowledge:
 //   node tools/build-default-data.js [--out data/default.hash] [--if-missing] [--quiet]
 // Progress goes to standard error. The file is written atomically, so an interrupted
-// build never leaves a partial file behind.
+// build never leaves a partial file behind. Beside it, <file>.inputs holds a digest of
+// every file the build reads (the knowledge tables, the compiler, the writer, the pinned
+// packages); --if-missing keeps an existing file only while that digest still matches.
 
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { buildDefaultImage } = require('./compiler/build');
@@ -24,9 +27,34 @@ function parseArgs(argv) {
   return args;
 }
 
+const ROOT = path.join(__dirname, '..');
+const INPUT_DIRS = ['tools/knowledge', 'tools/compiler', 'tools/lib'];
+const INPUT_FILES = ['package-lock.json', 'tools/build-default-data.js'];
+
+function listFiles(dir) {
+  const out = [];
+  for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) out.push(...listFiles(p));
+    else if (e.isFile()) out.push(p);
+  }
+  return out;
+}
+
+// A digest of the build's inputs, in a fixed order.
+function inputsDigest() {
+  const hash = crypto.createHash('sha256');
+  const files = [...INPUT_DIRS.flatMap((d) => listFiles(path.join(ROOT, d))), ...INPUT_FILES.map((f) => path.join(ROOT, f))]
+    .filter((f) => fs.existsSync(f)).map((f) => path.relative(ROOT, f)).sort();
+  for (const f of files) hash.update(`${f}\0`).update(fs.readFileSync(path.join(ROOT, f))).update('\0');
+  return hash.digest('hex');
+}
+
 // Builds the file when needed; returns its path.
 function buildDefaultData({ out = DEFAULT_OUT, ifMissing = false, quiet = false } = {}) {
-  if (ifMissing && fs.existsSync(out)) return out;
+  const digest = inputsDigest();
+  const stamp = `${out}.inputs`;
+  if (ifMissing && fs.existsSync(out) && fs.existsSync(stamp) && fs.readFileSync(stamp, 'utf8').trim() === digest) return out;
   const progress = quiet ? () => {} : (m) => process.stderr.write(`build-default-data: ${m}\n`);
   const started = Date.now();
   const { image } = buildDefaultImage({ progress });
@@ -34,6 +62,7 @@ function buildDefaultData({ out = DEFAULT_OUT, ifMissing = false, quiet = false 
   const tmp = `${out}.tmp-${process.pid}`;
   fs.writeFileSync(tmp, image);
   fs.renameSync(tmp, out);
+  fs.writeFileSync(stamp, `${digest}\n`);
   progress(`${path.relative(process.cwd(), out) || out} ready in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   return out;
 }
