@@ -4,6 +4,9 @@
 // hints), its labels per component and its traffic weight. The fixed split puts a request
 // in the held-out share by a hash of its User-Agent, so it does not move when the corpus
 // grows or is read in another order.
+//
+// The compiler reads none of it: the corpus checks a compiled file (the accuracy report's
+// held-out part, the batch tool's test).
 
 const { readBrowserEntries, readCrawlerEntries } = require('./sources');
 const { labelUserAgent, UNKNOWN } = require('./labels');
@@ -82,10 +85,4 @@ function splitCorpus(examples, percent = 20) {
   return { train, test };
 }
 
-// The examples a data file is compiled from: the given ones and their version variants.
-function trainingSet(examples) {
-  const { augment } = require('./augment');
-  return examples.concat(augment(examples));
-}
-
-module.exports = { loadCorpus, splitCorpus, trainingSet, isHeldOut, fnv1a };
+module.exports = { loadCorpus, splitCorpus, isHeldOut, fnv1a };
