@@ -8,9 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { loadCorpus, splitCorpus } = require('../../tools/corpus');
-const { dataset } = require('../../tools/compiler/default-dataset');
-const { buildImage } = require('../../tools/compiler/build');
+const { buildDefaultData } = require('../../tools/build-default-data');
 const { moduleAvailable } = require('../../tools/lib/engine');
 const { tempDir } = require('./helpers');
 
@@ -20,10 +18,7 @@ const TOOL = path.join(__dirname, '..', '..', 'tools', 'detect.js');
 const run = (args, input) => spawnSync(process.execPath, [TOOL, ...args], { input, encoding: 'utf8' });
 
 test('one JSON object per request, in input order', { skip: available ? false : 'the native module is not built' }, () => {
-  const { train } = splitCorpus(loadCorpus().filter((_, i) => i % 6 === 0));
-  const dir = tempDir();
-  const file = path.join(dir, 'slice.hash');
-  fs.writeFileSync(file, buildImage(dataset, train).image);
+  const file = buildDefaultData({ ifMissing: true, quiet: true });
   const iphone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 18_7 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/26.6.1 Mobile/15E148 Safari/604.1';
   const headers = JSON.stringify({ 'User-Agent': 'Googlebot/2.1 (+http://www.google.com/bot.html)' });
   const r = run(['--data', file, '--properties', 'DeviceType,HardwareName,IsCrawler,NoSuchProperty'], `${iphone}\n\n${headers}\r\n`);

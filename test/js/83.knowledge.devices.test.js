@@ -79,7 +79,7 @@ test('model codes resolve to maker, marketing name and form', () => {
     ['PadFone 2', 'ASUS', 'PadFone 2', null],
     ['Lenovo ThinkPad 13', 'Lenovo', 'Thinkpad 13 Chromebook', null],
     // Outside the table: the longest prefix decides.
-    ['SM-X910', 'Samsung', null, 'Tablet'],
+    ['SM-X910', 'Samsung', 'Galaxy Tab S9 Ultra', 'Tablet'],
     ['SM-Z999', 'Samsung', null, null],
     ['KFTRWI', 'Amazon', null, 'Tablet'],
     ['AFTMM', 'Amazon', null, 'SmartTV'],

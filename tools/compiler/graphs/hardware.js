@@ -44,7 +44,7 @@ function hardwareProfile(reg, f) {
   const deviceType = f.deviceType || UNKNOWN;
   const vendor = f.vendor || UNKNOWN;
   const model = f.model || UNKNOWN;
-  const names = f.name ? [f.name] : (model === UNKNOWN ? [UNKNOWN] : (vendor === UNKNOWN || model.startsWith(vendor) ? [model] : [`${vendor} ${model}`]));
+  const names = f.name ? [f.name] : (model === UNKNOWN ? [UNKNOWN] : (vendor === UNKNOWN || model.startsWith(vendor) ? [model] : [`${vendor} ${model}`, model]));
   return reg.id({
     DeviceType: deviceType, HardwareVendor: vendor, HardwareModel: model, HardwareName: names,
     IsMobile: MOBILE_FORMS.has(deviceType) ? 'True' : 'False',
