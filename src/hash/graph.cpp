@@ -393,8 +393,16 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 	}
 	const uint32_t tableSize = (uint32_t)node->tableSize;
 	if (filter != NULL) {
-		return scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
-			return quorvexHashNodeFilterMayHold(filter, h) && (*hit = findCodeInNode(node, h)) >= 0;
+		/* The filter's fields in locals: the compiler cannot tell that the text and the
+		 * hit index do not alias them. */
+		const uint64_t *bits = filter->bits;
+		const uint32_t shift = filter->shift;
+		return scanRange(state, text, n, window, first, last, [&, bits, shift](uint32_t h, int32_t) {
+			const uint32_t bit = (h * UINT32_C(0x9E3779B1)) >> shift;
+			if (h != 0 && ((bits[bit >> 6] >> (bit & 63)) & 1) == 0) {
+				return false;
+			}
+			return (*hit = findCodeInNode(node, h)) >= 0;
 		});
 	}
 	return scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
