@@ -86,9 +86,21 @@ function crawlerAndDeviceTier(reg, top, rules, devices) {
     if (r.humanWith) to = matcher([{ entries: r.humanWith.map((t) => [t, continueAfter(top, 0)]) }], to);
     for (const t of r.tokens) items.push([t, to]);
   }
+  const byForm = new Map();
   for (const t of devices.tokens) {
     if (FORM_TOKENS.has(t.token)) continue;
-    items.push([t.token, hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model })]);
+    if (t.vendor) {
+      items.push([t.token, hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model })]);
+      continue;
+    }
+    // A token that names the form but not the maker ("Profile/MIDP-" of Java phones):
+    // the maker's name, wherever it stands, completes it.
+    if (!byForm.has(t.deviceType)) {
+      const m = matcher([], hardwareProfile(reg, { deviceType: t.deviceType }));
+      m.tiers = [brandTier(m, 0, devices, (v) => hardwareProfile(reg, { deviceType: t.deviceType, vendor: v }))];
+      byForm.set(t.deviceType, m);
+    }
+    items.push([t.token, byForm.get(t.deviceType)]);
   }
   return tokenTier(top, 0, items, TOKEN_ANCHOR);
 }
