@@ -53,6 +53,14 @@ function iosVersions() {
   return out;
 }
 
+// "CrOS x86_64 15633.69.0": the platform's build. Chrome writes the frozen "14541.0.0"
+// from Chrome 110 on, which is kept as it stands (as macOS's 10_15_7 is).
+function chromeOsVersions() {
+  const out = [['14541.0.0)', '14541.0.0']];
+  for (const build of range(1000, 20000)) if (build !== 14541) out.push([`${build}.`, `${build}`]);
+  return out;
+}
+
 function darwinVersions() {
   const out = [];
   for (const darwin of range(10, 24)) out.push([`${darwin}.`, `${darwin - 6}`]);
@@ -90,7 +98,8 @@ const userAgent = [
   { name: 'Nintendo', vendor: 'Nintendo', tier: 'os', tokens: ['Nintendo Switch', 'Nintendo 3DS', 'Nintendo WiiU', 'Nintendo Wii'] },
   { name: 'Tizen', vendor: 'Samsung', tier: 'os', tokens: ['Tizen '] },
   { name: 'webOS', vendor: 'LG', tier: 'os', tokens: ['Web0S', 'webOS', 'WebOS'] },
-  { name: 'ChromeOS', vendor: 'Google', tier: 'os', tokens: ['CrOS '] },
+  { name: 'ChromeOS', vendor: 'Google', tier: 'os', tokens: ['CrOS x86_64 ', 'CrOS aarch64 ', 'CrOS armv7l '], versions: chromeOsVersions() },
+  { name: 'ChromeOS', vendor: 'Google', tier: 'generic', tokens: ['CrOS '] },
   { name: 'BlackBerry OS', vendor: 'BlackBerry', tier: 'os', tokens: ['BlackBerry', 'BB10;'] },
 
   { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows NT '], versions: WINDOWS_NT.flatMap(([nt, v]) => [...END].map((e) => [nt + e, v])) },
