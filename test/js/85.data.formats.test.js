@@ -149,3 +149,20 @@ test('browsers with no crawler token are human', opts, check([
   { name: 'Chrome on ChromeOS', evidence: ua('Mozilla/5.0 (X11; CrOS x86_64 14541.0.0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36'), want: { IsCrawler: 'False', PlatformName: 'ChromeOS', DeviceType: 'Desktop' } },
   { name: 'Chrome on Android with every hint', evidence: hints(REDUCED, { 'sec-ch-ua-full-version-list': FULL_CHROME, 'sec-ch-ua-mobile': '?1', 'sec-ch-ua-model': '"Pixel 8"', 'sec-ch-ua-platform': '"Android"', 'sec-ch-ua-platform-version': '"14.0.0"' }), want: { IsCrawler: 'False', BrowserName: 'Chrome', BrowserVersion: '131', HardwareVendor: 'Google', DeviceType: 'SmartPhone' } },
 ]));
+
+// The page's own report of its hints (the high-entropy values as base64 JSON in a cookie,
+// or a structured User-Agent in the query) reaches the answers the headers give.
+const GHEV = Buffer.from(JSON.stringify({
+  architecture: 'x86', bitness: '64', mobile: false, model: '', platform: 'Windows', platformVersion: '15.0.0',
+  brands: [{ brand: 'Google Chrome', version: '131' }, { brand: 'Chromium', version: '131' }, { brand: 'Not_A Brand', version: '24' }],
+  fullVersionList: [{ brand: 'Google Chrome', version: '131.0.6778.86' }, { brand: 'Chromium', version: '131.0.6778.86' }, { brand: 'Not_A Brand', version: '24.0.0.0' }],
+})).toString('base64');
+const SUA = JSON.stringify({
+  browsers: [{ brand: 'Microsoft Edge', version: ['131', '0', '2903', '86'] }, { brand: 'Chromium', version: ['131', '0', '6778', '86'] }],
+  platform: { brand: 'Android', version: ['14', '0', '0'] }, mobile: 1, model: 'SM-S918B', source: 2,
+});
+
+test('a page\'s report of its hints reaches the answers of the hint headers', opts, check([
+  { name: 'high-entropy values in the cookie', evidence: { ...ua(WIN), 'cookie.QVX_gethighentropyvalues': GHEV }, want: { PlatformName: 'Windows', PlatformVersion: '11', BrowserName: 'Chrome', BrowserVersion: '131' } },
+  { name: 'structured User-Agent in the query', evidence: { ...ua(REDUCED), 'query.QVX_structureduseragent': SUA }, want: { PlatformVersion: '14', BrowserName: 'Edge', HardwareVendor: 'Samsung', HardwareModel: 'SM-S918B', DeviceType: 'SmartPhone' } },
+]));
