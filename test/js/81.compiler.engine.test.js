@@ -132,12 +132,7 @@ test('the JavaScript properties: asked for until their answer arrives, then over
   const firefox = detect('Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:133.0) Gecko/20100101 Firefox/133.0');
   assert.equal(firefox.value('JavascriptGetHighEntropyValues'), '');
   assert.equal(firefox.value('SetHeaderBrowserAccept-CH'), 'Unknown');
-});
-
-// The screen snippet stores the width in a cookie named after ScreenPixelsWidth; the data
-// must hold that property for the cookie to override it and silence the snippet.
-test('the screen snippet\'s cookie overrides the screen width', { ...opts, todo: skip ? false : 'the default data has no ScreenPixelsWidth property' }, () => {
-  const { detect } = openEngine(file);
+  // The screen snippet's cookie gives the width and silences the snippet.
   const cookie = detect({ 'header.user-agent': REDUCED, 'cookie.QVX_ScreenPixelsWidth': '412' });
   assert.equal(cookie.value('ScreenPixelsWidth'), '412');
   assert.equal(cookie.value('ScreenPixelsWidthJavaScript'), '');
