@@ -4,8 +4,9 @@
 //
 // A matcher is an ordered list of tiers and a miss outcome. A tier is a set of literal
 // texts, each with an outcome; the walk looks for every text of a tier anywhere in the
-// evidence, and the text that stands first wins. Tiers are tried in order, so an earlier
-// tier wins over a later one wherever its text stands. An outcome is a profile id, another
+// evidence. Among texts of one length (or cut to one length) the one that stands first
+// wins; longer texts are looked for before shorter ones. Tiers are tried in order, so an
+// earlier tier wins over a later one wherever its text stands. An outcome is a profile id, another
 // matcher (looked for in the whole evidence again), or a continuation of a matcher after
 // one of its tiers. Nothing in the evidence found: the miss outcome.
 //

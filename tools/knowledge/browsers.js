@@ -76,6 +76,9 @@ module.exports = [
   // Presto's Opera kept "Opera/9.80" from Opera 10 on and wrote the release in Version/.
   { name: 'Opera', vendor: 'Opera', tier: 'legacy', tokens: ['Opera/9.80', 'Opera/'], versions: { first: 1, last: 9 }, laterIn: 'Version/' },
   { name: 'Safari', vendor: 'Apple', tier: 'legacy', nameOnly: [' Safari/'] },
+  // A base product's token with a version the tables do not read still names it.
+  { name: 'Chrome', vendor: 'Google', tier: 'legacy', nameOnly: [' Chrome/'] },
+  { name: 'Firefox', vendor: 'Mozilla', tier: 'legacy', nameOnly: [' Firefox/'] },
 
   // Read by rules of their own (see the header comment).
   { name: 'Safari', vendor: 'Apple', tier: 'safari', tokens: ['Version/'], versions: { releases: 'safari', ahead: 10 }, depth: 2, minors: 9 },

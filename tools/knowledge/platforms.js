@@ -53,11 +53,11 @@ function iosVersions() {
   return out;
 }
 
-// "CrOS x86_64 15633.69.0": the platform's build. Chrome writes the frozen "14541.0.0"
+// "CrOS x86_64 15633.69.0": the platform's build (9000 was reached in 2016). Chrome writes the frozen "14541.0.0"
 // from Chrome 110 on, which is kept as it stands (as macOS's 10_15_7 is).
 function chromeOsVersions() {
   const out = [['14541.0.0)', '14541.0.0']];
-  for (const build of range(1000, 20000)) if (build !== 14541) out.push([`${build}.`, `${build}`]);
+  for (const build of range(9000, 17000)) if (build !== 14541) out.push([`${build}.`, `${build}`]);
   return out;
 }
 

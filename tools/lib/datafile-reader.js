@@ -211,17 +211,22 @@ function readDataFile(buffer) {
   };
   // Absolute position ranges, following the walk from every root.
   out.absolute = new Map();
+  // Distinct (node, range) visits are bounded by a few per node: more means positions
+  // that keep moving, as around a cycle.
   let visits = 0;
+  const maxVisits = Math.max(100000, out.nodes.length * 8);
+  let reported = false;
   const walk = (offset, first, last, depth) => {
     const n = nodeAt.get(offset);
     if (!n) return;
-    if (depth > 1000 || ++visits > 100000) {
-      if (visits === 100001 || depth === 1001) problems.push('nodes: the graph is too deep or has a cycle');
-      return;
-    }
     const f = first + n.firstPosition; const l = last + n.lastPosition;
     const seen = out.absolute.get(offset) || [];
     if (seen.some((r) => r[0] === f && r[1] === l)) return;
+    if (depth > 1000 || ++visits > maxVisits) {
+      if (!reported) problems.push('nodes: the graph is too deep or has a cycle');
+      reported = true;
+      return;
+    }
     seen.push([f, l]);
     out.absolute.set(offset, seen);
     const children = [n.noMatchOffset];

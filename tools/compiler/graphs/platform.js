@@ -78,7 +78,11 @@ function hintVersions(h) {
   } else if (h.version === 'majorMinor') {
     for (const m of range(h.majors[0], h.majors[1])) for (const n of range(0, 20)) out.push([`${m}.${n}.`, `${m}.${n}`], [`${m}.${n}"`, `${m}.${n}`]);
   } else if (h.version === 'major') {
-    for (const m of range(h.majors[0], h.majors[1])) out.push([`${m}.`, `${m}`], [`${m}"`, `${m}`]);
+    // As the User-Agent reads: the major from Android 10 on, major.minor before ("8.1.0").
+    for (const m of range(h.majors[0], h.majors[1])) {
+      if (m < 10) for (const n of range(0, 9)) out.push([`${m}.${n}.`, `${m}.${n}`], [`${m}.${n}"`, `${m}.${n}`]);
+      out.push([`${m}.`, `${m}`], [`${m}"`, `${m}`]);
+    }
   }
   return out;
 }
