@@ -15,6 +15,7 @@ const BROWSERS = {
   Chrome: ['Chrome Mobile', 'Chrome Mobile iOS', 'Mobile Chrome', 'Chrome iOS', 'Google Chrome'],
   'Chrome WebView': ['Chrome Mobile WebView', 'Android WebView'],
   Chromium: [],
+  'Headless Chrome': ['Chrome Headless', 'HeadlessChrome'],
   Edge: ['Edge Mobile', 'Microsoft Edge', 'Edge iOS', 'Edge Android'],
   Firefox: ['Firefox Mobile', 'Firefox iOS', 'Mobile Firefox'],
   Safari: ['Mobile Safari', 'MobileSafari'],
