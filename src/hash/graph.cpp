@@ -396,9 +396,9 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 		/* The filter's fields in locals: the compiler cannot tell that the text and the
 		 * hit index do not alias them. */
 		const uint64_t *bits = filter->bits;
-		const uint32_t shift = filter->shift;
-		return scanRange(state, text, n, window, first, last, [&, bits, shift](uint32_t h, int32_t) {
-			const uint32_t bit = (h * UINT32_C(0x9E3779B1)) >> shift;
+		const uint32_t bitCount = filter->bitCount;
+		return scanRange(state, text, n, window, first, last, [&, bits, bitCount](uint32_t h, int32_t) {
+			const uint32_t bit = quorvexHashNodeFilterBit(h, bitCount);
 			if (h != 0 && ((bits[bit >> 6] >> (bit & 63)) & 1) == 0) {
 				return false;
 			}

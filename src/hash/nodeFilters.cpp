@@ -18,17 +18,11 @@ int32_t readInt32(const uint8_t *p) {
 
 uint32_t readUint32(const uint8_t *p) { return (uint32_t)readInt32(p); }
 
-/* Bits for a node of n codes: the power of two at or above 8 n, so that about one
- * window in eight of a non-matching text passes; 64 at least. */
-uint32_t bitsFor(uint32_t codes, uint32_t *log2) {
-	uint32_t bits = 64;
-	uint32_t l = 6;
-	while (bits < codes * 8 && l < 31) {
-		bits <<= 1;
-		l++;
-	}
-	*log2 = l;
-	return bits;
+/* Bits for a node of n records: 16 per record, so that about one window in sixteen of
+ * a text the node does not match passes; whole 64-bit words. */
+uint32_t bitsFor(uint32_t records) {
+	const uint64_t bits = ((uint64_t)records * 16 + 63) / 64 * 64;
+	return bits > UINT32_C(0x80000000) ? UINT32_C(0x80000000) : (uint32_t)bits;
 }
 
 /* Calls visit(offset, hashCount) for each node laid end to end that fits. */
@@ -57,9 +51,8 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 	uint64_t words = 0;
 	eachNode(nodes, size, [&](uint32_t, uint32_t records) {
 		if (records >= QUORVEX_HASH_NODE_FILTER_MIN_CODES) {
-			uint32_t log2;
 			count++;
-			words += bitsFor(records, &log2) / 64;
+			words += bitsFor(records) / 64;
 		}
 	});
 	if (count == 0) {
@@ -76,16 +69,14 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 		if (records < QUORVEX_HASH_NODE_FILTER_MIN_CODES) {
 			return;
 		}
-		uint32_t log2;
-		const uint32_t bits = bitsFor(records, &log2);
+		const uint32_t bits = bitsFor(records);
 		quorvexHashNodeFilter *f = &filters->filters[filters->count++];
 		f->offset = offset;
-		f->shift = 32 - log2;
+		f->bitCount = bits;
 		f->bits = next;
 		const uint8_t *record = nodes + offset + kFixedSize;
 		for (uint32_t i = 0; i < records; i++, record += kRecordSize) {
-			const uint32_t code = readUint32(record);
-			const uint32_t bit = (code * UINT32_C(0x9E3779B1)) >> f->shift;
+			const uint32_t bit = quorvexHashNodeFilterBit(readUint32(record), bits);
 			next[bit >> 6] |= UINT64_C(1) << (bit & 63);
 		}
 		next += bits / 64;

@@ -20,7 +20,7 @@
 
 typedef struct quorvex_hash_node_filter_t {
 	uint32_t offset;      /* the node's byte offset in the nodes collection */
-	uint32_t shift;       /* 32 - log2 of the filter's bit count */
+	uint32_t bitCount;    /* 16 per record of the node */
 	const uint64_t *bits;
 } quorvexHashNodeFilter;
 
@@ -31,8 +31,9 @@ typedef struct quorvex_hash_node_filters_t {
 } quorvexHashNodeFilters;
 
 /* Builds filters for the nodes laid end to end from the start of the bytes, stopping at
- * the first record that does not fit. At most two bytes per code are allocated, so the
- * filters never outgrow the nodes. Returns STATUS_SUCCESS or
+ * the first record that does not fit. Two bytes (rounded up to eight) are allocated per
+ * record of a filtered node, a quarter of the record's own size, so the filters never
+ * outgrow the nodes. Returns STATUS_SUCCESS or
  * STATUS_INSUFFICIENT_MEMORY, with the filters empty on failure. */
 quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, const uint8_t *nodes, uint32_t size);
 
@@ -41,13 +42,18 @@ void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters);
 /* The filter of the node at the offset, or null. */
 const quorvexHashNodeFilter *quorvexHashNodeFiltersFind(const quorvexHashNodeFilters *filters, uint32_t offset);
 
+/* The bit of a code: the code scrambled, then scaled to the bit count. */
+static inline uint32_t quorvexHashNodeFilterBit(uint32_t code, uint32_t bitCount) {
+	return (uint32_t)(((uint64_t)(code * UINT32_C(0x9E3779B1)) * bitCount) >> 32);
+}
+
 /* False only when no record of the node holds the code. A code of 0 always passes: a
  * table's empty slots compare equal to it. */
 static inline bool quorvexHashNodeFilterMayHold(const quorvexHashNodeFilter *filter, uint32_t code) {
 	if (code == 0) {
 		return true;
 	}
-	const uint32_t bit = (code * UINT32_C(0x9E3779B1)) >> filter->shift;
+	const uint32_t bit = quorvexHashNodeFilterBit(code, filter->bitCount);
 	return ((filter->bits[bit >> 6] >> (bit & 63)) & 1) != 0;
 }
 
