@@ -306,3 +306,49 @@ export class Transform extends SwigObject {
   fromBase64GHEV(base64: string): MapStringStringSwig;
   fromSUA(json: string): MapStringStringSwig;
 }
+
+// The request middleware (lib/middleware.js) and the Fastify plugin (lib/fastify.js).
+
+/** What the middleware needs of a detector; a DeviceDetector has it. */
+export interface MiddlewareDetector {
+  detect(input: object): Readonly<Record<string, unknown>>;
+  acceptCH(result: object): string;
+  readonly hintHeaders?: readonly string[];
+}
+
+/** The middleware's own options; any other key is an option of the DeviceDetector it makes. */
+export interface MiddlewareOptions {
+  detector?: MiddlewareDetector;
+  /** Where the result goes on the request (default "device"). */
+  property?: string;
+  /** false leaves Accept-CH out (default true). */
+  acceptCH?: boolean;
+  /** true repeats the asked hints in Critical-CH; an array names the ones to repeat. */
+  criticalCH?: boolean | readonly string[];
+  /** false leaves Vary alone (default true). */
+  vary?: boolean;
+  onError?: (err: unknown, req: MiddlewareRequest, res: MiddlewareResponse, next?: (err?: unknown) => void) => void;
+  [detectorOption: string]: unknown;
+}
+
+export interface MiddlewareRequest {
+  headers: Record<string, string | string[] | undefined>;
+  url?: string;
+  [key: string]: any;
+}
+
+export interface MiddlewareResponse {
+  getHeader(name: string): number | string | string[] | undefined;
+  setHeader(name: string, value: number | string | readonly string[]): unknown;
+  statusCode: number;
+  end(): unknown;
+}
+
+/** Called without next (a plain node:http handler) it returns the result, or undefined once it answered 500. */
+export type DeviceMiddleware = ((req: MiddlewareRequest, res: MiddlewareResponse, next?: (err?: unknown) => void) =>
+  Readonly<Record<string, unknown>> | undefined) & { readonly detector: MiddlewareDetector };
+
+export function middleware(options?: MiddlewareOptions): DeviceMiddleware;
+
+/** fastify.register(fastifyPlugin, options): request.device (or the property named) on every request of the scope. */
+export function fastifyPlugin(instance: any, options: MiddlewareOptions, done: (err?: Error) => void): void;

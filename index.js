@@ -35,4 +35,10 @@ if (!Object.hasOwn(mod, 'DeviceDetector')) {
     get() { return require('./lib/device-detector').DeviceDetector; },
   });
 }
+// The request middleware and the Fastify plugin, non-enumerable like DeviceDetector.
+for (const [name, file] of [['middleware', './lib/middleware'], ['fastifyPlugin', './lib/fastify']]) {
+  if (!Object.hasOwn(mod, name)) {
+    Object.defineProperty(mod, name, { enumerable: false, configurable: false, get() { return require(file)[name]; } });
+  }
+}
 module.exports = mod;
