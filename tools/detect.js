@@ -2,14 +2,18 @@
 'use strict';
 // Batch detection: reads requests one per line from a file or standard input and writes
 // one JSON object per line with the values of the properties asked for.
-//   node tools/detect.js [--data file.hash] [--properties A,B,...] [--preset Name] [file]
+//   node tools/detect.js [--data file.hash] [--properties A,B,...] [--preset Name]
+//                        [--device-id] [--threads N] [file]
 // A line is a User-Agent, or a JSON object of headers ({"User-Agent": ..., "sec-ch-ua-
 // platform": ...}) or of evidence keys ({"header.user-agent": ..., "query.x": ...}).
 // List properties give arrays; a property without a value gives null. Progress goes to
-// standard error every 10,000 lines.
+// standard error every 10,000 lines. With --threads N the lines go in batches to N worker
+// threads, each with its own engine on the file; the output keeps the input order and the
+// rate over the whole run goes to standard error at the end.
 
 const fs = require('node:fs');
 const readline = require('node:readline');
+const { Worker, isMainThread, parentPort, workerData } = require('node:worker_threads');
 const { openEngine } = require('./lib/engine');
 const { DEFAULT_OUT } = require('./build-default-data');
 
@@ -17,13 +21,17 @@ const DEFAULT_PROPERTIES = ['DeviceType', 'IsMobile', 'HardwareVendor', 'Hardwar
   'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName'];
 
 function parseArgs(argv) {
-  const a = { data: DEFAULT_OUT, properties: DEFAULT_PROPERTIES, preset: 'MaxPerformance', input: null, deviceId: false };
+  const a = { data: DEFAULT_OUT, properties: DEFAULT_PROPERTIES, preset: 'MaxPerformance', input: null, deviceId: false, threads: 0 };
   for (let i = 0; i < argv.length; i++) {
     const x = argv[i];
     if (x === '--data') a.data = argv[++i];
     else if (x === '--properties') a.properties = String(argv[++i] || '').split(',').map((s) => s.trim()).filter(Boolean);
     else if (x === '--preset') a.preset = argv[++i];
     else if (x === '--device-id') a.deviceId = true;
+    else if (x === '--threads') {
+      a.threads = Number(argv[++i]);
+      if (!Number.isInteger(a.threads) || a.threads < 1 || a.threads > 256) throw new Error('--threads takes a whole number from 1 to 256');
+    }
     else if (x === '--help' || x === '-h') a.help = true;
     else if (x.startsWith('--')) throw new Error(`unknown option ${x}`);
     else a.input = x;
@@ -48,41 +56,121 @@ function evidenceOfLine(line) {
   return { 'header.user-agent': text };
 }
 
+// One output line (with its newline) for one input line, '' for a blank line.
+function outputOf(detect, args, line) {
+  const ev = evidenceOfLine(line);
+  if (!ev) return '';
+  const r = detect(ev);
+  const out = {};
+  for (const p of args.properties) {
+    let v = null;
+    try { v = r.values(p); } catch { v = null; }
+    out[p] = v === null ? null : v.length === 1 ? v[0] : v;
+  }
+  if (args.deviceId) out.DeviceId = r.deviceId();
+  return `${JSON.stringify(out)}\n`;
+}
+
+const BATCH = 1000;
+
+// A worker thread: its own engine; batches of lines in, their output text out.
+function runWorker() {
+  const args = workerData.args;
+  const { detect } = openEngine(args.data, { preset: args.preset, properties: args.properties });
+  parentPort.on('message', ({ id, lines }) => {
+    let text = '';
+    let n = 0;
+    for (const line of lines) {
+      const o = outputOf(detect, args, line);
+      if (o) { text += o; n++; }
+    }
+    parentPort.postMessage({ id, text, n });
+  });
+}
+
+// Fans the lines out over `args.threads` workers, at most two batches in flight each,
+// and writes the output in input order. Resolves with the number of requests.
+async function runThreaded(args, lines) {
+  const workers = [];
+  const waiting = new Map();
+  const done = new Map();
+  let nextOut = 0;
+  let count = 0;
+  let failure = null;
+  for (let i = 0; i < args.threads; i++) {
+    const w = new Worker(__filename, { workerData: { qvxDetectWorker: true, args } });
+    w.on('message', ({ id, text, n }) => {
+      done.set(id, text);
+      count += n;
+      while (done.has(nextOut)) { const t = done.get(nextOut); done.delete(nextOut); if (t) process.stdout.write(t); nextOut++; }
+      const resume = waiting.get(id);
+      waiting.delete(id);
+      resume();
+    });
+    w.on('error', (e) => { failure = failure || e; for (const r of waiting.values()) r(); waiting.clear(); });
+    workers.push(w);
+  }
+  let id = 0;
+  const inFlight = new Set();
+  const send = (batch) => {
+    const myId = id++;
+    const p = new Promise((resolve) => { waiting.set(myId, resolve); });
+    inFlight.add(p);
+    p.then(() => inFlight.delete(p));
+    workers[myId % workers.length].postMessage({ id: myId, lines: batch });
+  };
+  let batch = [];
+  for await (const line of lines) {
+    batch.push(line);
+    if (batch.length >= BATCH) {
+      send(batch);
+      batch = [];
+      while (inFlight.size >= 2 * workers.length && !failure) await Promise.race(inFlight);
+      if (failure) break;
+    }
+  }
+  if (batch.length && !failure) send(batch);
+  while (inFlight.size && !failure) await Promise.race(inFlight);
+  await Promise.all(workers.map((w) => w.terminate()));
+  if (failure) throw failure;
+  return count;
+}
+
 async function main(argv) {
   const args = parseArgs(argv);
   if (args.help) {
-    process.stdout.write('usage: node tools/detect.js [--data file.hash] [--properties A,B] [--preset Name] [--device-id] [file]\n');
+    process.stdout.write('usage: node tools/detect.js [--data file.hash] [--properties A,B] [--preset Name] [--device-id] [--threads N] [file]\n');
     return 0;
   }
   if (!fs.existsSync(args.data)) throw new Error(`${args.data} does not exist (build it with node tools/build-default-data.js)`);
-  const { detect } = openEngine(args.data, { preset: args.preset, properties: args.properties });
   const input = args.input ? fs.createReadStream(args.input) : process.stdin;
   const lines = readline.createInterface({ input, crlfDelay: Infinity });
-  const started = Date.now();
+  const started = process.hrtime.bigint();
+  if (args.threads) {
+    const n = await runThreaded(args, lines);
+    const s = Number(process.hrtime.bigint() - started) / 1e9;
+    process.stderr.write(`detect: ${n} requests in ${s.toFixed(2)} s, ${Math.round(n / s)} per second, ${args.threads} thread${args.threads > 1 ? 's' : ''}\n`);
+    return 0;
+  }
+  const { detect } = openEngine(args.data, { preset: args.preset, properties: args.properties });
   let n = 0;
   let pending = '';
   const flush = () => { if (pending) { process.stdout.write(pending); pending = ''; } };
   for await (const line of lines) {
-    const ev = evidenceOfLine(line);
-    if (!ev) continue;
-    const r = detect(ev);
-    const out = {};
-    for (const p of args.properties) {
-      let v = null;
-      try { v = r.values(p); } catch { v = null; }
-      out[p] = v === null ? null : v.length === 1 ? v[0] : v;
-    }
-    if (args.deviceId) out.DeviceId = r.deviceId();
-    pending += `${JSON.stringify(out)}\n`;
+    const o = outputOf(detect, args, line);
+    if (!o) continue;
+    pending += o;
     if (pending.length > 1 << 16) flush();
     if (++n % 10000 === 0) {
-      const s = (Date.now() - started) / 1000;
+      const s = Number(process.hrtime.bigint() - started) / 1e9;
       process.stderr.write(`detect: ${n} requests, ${Math.round(n / s)} per second\n`);
     }
   }
   flush();
   return 0;
 }
+
+if (!isMainThread && workerData && workerData.qvxDetectWorker) runWorker();
 
 if (require.main === module) {
   main(process.argv.slice(2)).then((code) => { process.exitCode = code; }, (e) => {
