@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 'use strict';
-// The package's install step: builds the native module DeviceDetectionHashEngineModule.node
-// with the project's own CMake build into build/Release, leaving out the tests, benchmarks,
-// examples and fuzz targets. Nothing is downloaded: the build needs cmake, make, a C++20
-// compiler and the Node.js headers on the machine (README, "Prerequisites").
+// The package's install step: builds the native modules (DeviceDetectionHashEngineModule.node
+// and the other addons binding/CMakeLists.txt defines) with the project's own CMake build
+// into build/Release, leaving out the tests, benchmarks, examples and fuzz targets.
+// Nothing is downloaded: the build needs cmake, make, a C++20 compiler and the Node.js
+// headers on the machine (README, "Prerequisites").
 //
 // QVX_BUILD_JOBS sets the parallel jobs (default: the cores, at most 4).
 // It does nothing when the module already loads from one of the folders index.js looks in,
@@ -41,6 +42,13 @@ function inOwnCheckout() {
   return (init && path.resolve(init) === path.resolve(ROOT)) || fs.existsSync(path.join(ROOT, '.git'));
 }
 
+// The loadable modules the binding folder defines (add_library(<name> MODULE ...)).
+function addonTargets() {
+  const text = fs.readFileSync(path.join(ROOT, 'binding', 'CMakeLists.txt'), 'utf8');
+  const names = [...text.matchAll(/add_library\(\s*([A-Za-z0-9_]+)\s+MODULE\b/g)].map((m) => m[1]);
+  return names.length ? names : ['DeviceDetectionHashEngineModule'];
+}
+
 function run(cmd, args) {
   const r = spawnSync(cmd, args, { cwd: ROOT, stdio: ['ignore', 'inherit', 'inherit'] });
   if (r.error) throw new Error(`${cmd}: ${r.error.message}`);
@@ -68,7 +76,7 @@ function main() {
   run('cmake', ['-S', ROOT, '-B', BUILD, '-DCMAKE_BUILD_TYPE=Release',
     '-DQVX_BUILD_TESTS=OFF', '-DQVX_BUILD_BENCH=OFF', '-DQVX_BUILD_EXAMPLES=OFF', '-DQVX_BUILD_FUZZ=OFF',
     '-DQVX_BUILD_MODULE=ON', `-DNODE_EXECUTABLE=${process.execPath}`, `-DCMAKE_CXX_COMPILER=${cxx}`]);
-  run('cmake', ['--build', BUILD, '--target', 'DeviceDetectionHashEngineModule', '-j', jobs]);
+  run('cmake', ['--build', BUILD, '--target', ...addonTargets(), '-j', jobs]);
   if (!fs.existsSync(MODULE)) throw new Error(`the build finished without ${path.relative(ROOT, MODULE)}`);
   say(`built ${path.relative(ROOT, MODULE)} in ${((Date.now() - started) / 1000).toFixed(0)} s`);
   return 0;
