@@ -61,7 +61,43 @@ function settingsOf(options = {}) {
     vary: options.vary !== false,
     critical,
     onError: options.onError,
+    plans: new Map(),
+    planHints: null,
   };
+}
+
+const NO_HINTS = Object.freeze([]);
+const PLAN_CACHE_SIZE = 256;
+
+// What to add to the response for one Accept-CH value of the data and one set of hints
+// read (a bit mask over the detector's hint headers): {accept, critical, vary} as lists of
+// names, made once per combination. The detector's hint headers change only on reload,
+// which clears the cache.
+function planOf(s, hints, accept, read) {
+  if (s.planHints !== hints) { s.plans.clear(); s.planHints = hints; }
+  const key = `${read}|${accept}`;
+  let plan = s.plans.get(key);
+  if (plan) return plan;
+  const asked = headerList(accept);
+  const names = [];
+  for (let i = 0; i < hints.length && i < 31; i++) if (read & (1 << i)) names.push(hints[i]);
+  plan = {
+    accept: asked.length ? asked : null,
+    critical: asked.length && s.critical(asked).length ? s.critical(asked) : null,
+    vary: s.vary && (names.length || asked.length) ? [...new Set([...names, ...asked])] : null,
+  };
+  plan.acceptText = plan.accept && plan.accept.join(', ');
+  plan.criticalText = plan.critical && plan.critical.join(', ');
+  plan.varyText = plan.vary && plan.vary.join(', ');
+  if (s.plans.size >= PLAN_CACHE_SIZE) s.plans.clear();
+  s.plans.set(key, plan);
+  return plan;
+}
+
+// Sets the list header `name` to the plan's names merged into what the response has.
+function addList(getHeader, setHeader, name, list, text) {
+  const current = getHeader(name);
+  setHeader(name, current === undefined ? text : mergeList(current, list));
 }
 
 // Detects `req` and sets the response headers through getHeader/setHeader (the shapes of
@@ -70,20 +106,20 @@ function settingsOf(options = {}) {
 function handle(s, req, getHeader, setHeader) {
   const device = s.detector.detect(req);
   req[s.property] = device;
-  const asked = s.acceptCH ? headerList(s.detector.acceptCH(device)) : [];
-  if (asked.length) {
-    setHeader('Accept-CH', mergeList(getHeader('accept-ch'), asked));
-    const critical = s.critical(asked);
-    if (critical.length) setHeader('Critical-CH', mergeList(getHeader('critical-ch'), critical));
-  }
+  const accept = s.acceptCH ? s.detector.acceptCH(device) : '';
+  // The response depends on the hints the request carried and on those asked for now,
+  // which the browser sends from the next request on.
+  const hints = s.detector.hintHeaders || NO_HINTS;
+  let read = 0;
   if (s.vary) {
-    // The response depends on the hints the request carried and on those asked for now,
-    // which the browser sends from the next request on.
     const headers = req.headers || {};
-    const read = (s.detector.hintHeaders || []).filter((h) => headers[h] !== undefined);
-    const names = [...read, ...asked];
-    if (names.length) setHeader('Vary', mergeList(getHeader('vary'), names));
+    for (let i = 0; i < hints.length && i < 31; i++) if (headers[hints[i]] !== undefined) read |= 1 << i;
   }
+  if (!accept && !read) return device;
+  const plan = planOf(s, hints, accept, read);
+  if (plan.accept) addList(getHeader, setHeader, 'Accept-CH', plan.accept, plan.acceptText);
+  if (plan.critical) addList(getHeader, setHeader, 'Critical-CH', plan.critical, plan.criticalText);
+  if (plan.vary) addList(getHeader, setHeader, 'Vary', plan.vary, plan.varyText);
   return device;
 }
 
