@@ -148,7 +148,24 @@ function describe(engine) {
       hints.add(name.toLowerCase());
     }
   }
-  return { all, accepted, hintHeaders: [...hints].sort() };
+  const componentNames = [];
+  const components = md.getComponents();
+  for (let i = 0, n = components.getSize(); i < n; i++) {
+    const c = components.getByIndex(i);
+    componentNames.push(c ? c.getName() : null);
+  }
+  return { all, accepted, hintHeaders: [...hints].sort(), componentNames, product: engine.getProduct(),
+    published: engine.getPublishedTime() };
+}
+
+// A function that makes a result from the direct addon's array of values (property
+// order, then the device id): one object literal with the names written in, so every
+// result shares one shape and no name string is made per request.
+function resultMaker(names) {
+  const fields = names.map((n, i) => `${JSON.stringify(n)}: v[${i}]`);
+  fields.push(`deviceId: v[${names.length}]`);
+  // eslint-disable-next-line no-new-func
+  return new Function('v', `return { ${fields.join(', ')} };`);
 }
 
 class DeviceDetector extends EventEmitter {
@@ -196,11 +213,30 @@ class DeviceDetector extends EventEmitter {
     this._acceptIndexes = names.map((n, i) => (n.endsWith(ACCEPT_CH_SUFFIX) ? i : -1)).filter((i) => i >= 0);
     this._accepted = info.accepted;
     this._hintHeaders = Object.freeze(info.hintHeaders);
+    this._componentNames = info.componentNames;
     this._hintBits = new Map(info.hintHeaders.slice(0, 31).map((h, i) => [h, 1 << i]));
     this._evidence = new m.EvidenceDeviceDetectionSwig();
     this._direct = null;
     const direct = directAddon();
-    if (direct) this._direct = new direct.Detector(this._engine, this._names, this._kinds, this._hintHeaders);
+    if (direct) {
+      const settings = { preset: this._preset };
+      this._mask = new Uint32Array(1);
+      for (const k of ['performanceGraph', 'predictiveGraph', 'drift', 'difference', 'concurrency']) {
+        if (o[k] !== undefined) settings[k] = o[k];
+      }
+      try {
+        this._direct = new direct.Detector(this._dataFile !== null ? this._dataFile : o.data, settings, this._names,
+          this._kinds, [...this._accepted], this._hintHeaders, this._mask);
+      } catch (e) {
+        const what = this._dataFile !== null ? `data file ${this._dataFile}` : 'data image';
+        const err = new Error(`DeviceDetector: the ${what} was refused: ${e.message}`);
+        err.cause = e;
+        throw err;
+      }
+      // The direct engine serves; the object interface engine was only the data's description.
+      this._engine = null;
+      this._make = resultMaker(this._names);
+    }
     if (o.watch) this._watch(typeof o.watch === 'object' && o.watch.debounce !== undefined ? o.watch.debounce : 200);
   }
 
@@ -268,7 +304,7 @@ class DeviceDetector extends EventEmitter {
     }
     if (!v.hasValue()) return { value: null, reason: v.getNoValueMessage() || 'no value' };
     const value = v.getValue();
-    return { value: this._kinds[i] === 'list' ? vectorToArray(value) : value, reason: null };
+    return { value: this._kinds[i] === 'list' ? Object.freeze(vectorToArray(value)) : value, reason: null };
   }
 
   /**
@@ -278,11 +314,16 @@ class DeviceDetector extends EventEmitter {
    */
   detect(input) {
     if (this._direct) {
+      let v;
       if (isRequest(input)) {
-        const q = input.url ? input.url.indexOf('?') : -1;
-        return this._direct.detect(input.headers, q >= 0 ? input.url.slice(q + 1) : undefined, HINTS_PRESENT);
-      }
-      return this._direct.detect(input, undefined, HINTS_PRESENT);
+        const url = input.url;
+        const q = typeof url === 'string' ? url.indexOf('?') : -1;
+        v = this._direct.detect(input.headers, q >= 0 ? url.slice(q + 1) : undefined);
+      } else v = this._direct.detect(input);
+      const out = this._make(v);
+      const mask = this._mask[0];
+      if (mask !== 0) Object.defineProperty(out, HINTS_PRESENT, { value: mask });
+      return Object.freeze(out);
     }
     const evidence = evidenceOf(input, this._accepted);
     const results = this._process(evidence);
@@ -301,11 +342,18 @@ class DeviceDetector extends EventEmitter {
    */
   explain(input) {
     if (this._direct) {
+      let out;
       if (isRequest(input)) {
-        const q = input.url ? input.url.indexOf('?') : -1;
-        return this._direct.explain(input.headers, q >= 0 ? input.url.slice(q + 1) : undefined);
+        const url = input.url;
+        const q = typeof url === 'string' ? url.indexOf('?') : -1;
+        out = this._direct.explain(input.headers, q >= 0 ? url.slice(q + 1) : undefined);
+      } else out = this._direct.explain(input);
+      const ids = out.deviceId.split('-');
+      for (const c of out.components) {
+        c.name = this._componentNames[c.index] || null;
+        c.profileId = ids[c.index] !== undefined ? Number(ids[c.index]) : null;
       }
-      return this._direct.explain(input, undefined);
+      return out;
     }
     const evidence = evidenceOf(input, this._accepted);
     const results = this._process(evidence);
@@ -382,18 +430,19 @@ class DeviceDetector extends EventEmitter {
       throw new Error(`DeviceDetector: the ${what} was refused: it lacks or changes the type of ${missing.join(', ')}`);
     }
     try {
-      if (typeof source === 'string') this._engine.refreshData(source);
+      if (this._direct) this._direct.refresh(source);
+      else if (typeof source === 'string') this._engine.refreshData(source);
       else this._engine.refreshData(source, source.length);
     } catch (e) {
       const err = new Error(`DeviceDetector: the ${what} was refused: ${e.message}`);
       err.cause = e;
       throw err;
     }
-    if (this._direct) this._direct.refreshed();
-    const published = this._engine.getPublishedTime();
+    this._componentNames = info.componentNames;
+    const published = info.published;
     const detail = {
       source: typeof source === 'string' ? source : null,
-      product: this._engine.getProduct(),
+      product: info.product,
       published: new Date(Date.UTC(published.getYear(), published.getMonth() - 1, published.getDay())),
       milliseconds: Number(process.hrtime.bigint() - started) / 1e6,
     };

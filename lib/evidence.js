@@ -7,8 +7,8 @@
 //
 // Only keys the engine reads are kept (`accepted`, a Set of lower-case "prefix.name"
 // keys), so a request with thousands of unrelated headers costs one lookup per header.
-// A value that is not text is refused with a TypeError naming the key; undefined and null
-// values are skipped, as Node leaves absent headers.
+// A value of a key the engine reads that is not text is refused with a TypeError naming
+// the key; undefined and null values are skipped, as Node leaves absent headers.
 
 const PREFIXES = ['header.', 'cookie.', 'query.'];
 
@@ -98,9 +98,10 @@ function evidenceOf(input, accepted) {
     }
     if (prefixed) key = lower.startsWith('header.') ? lower : name;
     else key = `header.${lower}`;
-    const isHeader = key.startsWith('header.') || key.startsWith('Header.') || lower.startsWith('header.');
-    const text = textOf(key, value, isHeader);
-    if (lower === 'cookie' || lower === 'header.cookie') addCookies(out, text, accepted);
+    const isCookie = lower === 'cookie' || lower === 'header.cookie';
+    if (!isCookie && !accepted.has(key.toLowerCase())) continue;
+    const text = textOf(key.toLowerCase().startsWith('header.') ? key.toLowerCase() : key, value, key.toLowerCase().startsWith('header.'));
+    if (isCookie) addCookies(out, text, accepted);
     if (accepted.has(key.toLowerCase())) out[key] = text;
   }
   if (query) addQuery(out, query, accepted);
