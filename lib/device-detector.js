@@ -41,13 +41,13 @@ function objectInterface() {
   return moduleCache;
 }
 
+// The direct addon, or null when it is not built or QVX_DIRECT=0 asks for the object
+// interface (read at each construction).
 let directCache;
 function directAddon() {
+  if (process.env.QVX_DIRECT === '0') return null;
   if (directCache === undefined) {
-    directCache = null;
-    if (process.env.QVX_DIRECT !== '0') {
-      try { directCache = require('./direct-addon').load(); } catch { directCache = null; }
-    }
+    try { directCache = require('./direct-addon').load(); } catch { directCache = null; }
   }
   return directCache;
 }
@@ -207,6 +207,10 @@ class DeviceDetector extends EventEmitter {
       names = [...info.all.keys()];
       this._engine = probe;
     }
+    // What a new data file must have: the names asked for, or every property of the
+    // first data when none were named. The Accept-CH properties added above are not
+    // required; without them acceptCH gives the empty text.
+    this._required = o.properties ? names.slice(0, new Set(o.properties.map((p) => p.toLowerCase())).size) : names.slice();
     this._names = Object.freeze(names);
     this._kinds = names.map((n) => info.all.get(n).kind);
     this._components = names.map((n) => info.all.get(n).component);
@@ -269,6 +273,9 @@ class DeviceDetector extends EventEmitter {
 
   /** The data file being served, or null for a data image. */
   get dataFile() { return this._dataFile; }
+
+  /** True when detections go through the direct addon, false for the object interface. */
+  get direct() { return this._direct !== null; }
 
   /** The preset the engine was built with. */
   get preset() { return this._preset; }
@@ -425,9 +432,13 @@ class DeviceDetector extends EventEmitter {
     // touched; the refresh itself checks it again.
     const probe = this._open(source, null);
     const info = describe(probe);
-    const missing = this._names.filter((n) => !info.all.has(n) || info.all.get(n).kind !== this._kinds[this._names.indexOf(n)]);
-    if (missing.length) {
-      throw new Error(`DeviceDetector: the ${what} was refused: it lacks or changes the type of ${missing.join(', ')}`);
+    const lacking = this._required.filter((n) => !info.all.has(n));
+    const changed = this._names.filter((n, i) => info.all.has(n) && info.all.get(n).kind !== this._kinds[i]);
+    if (lacking.length || changed.length) {
+      const parts = [];
+      if (lacking.length) parts.push(`it has no ${lacking.join(', ')}`);
+      if (changed.length) parts.push(`it changes the type of ${changed.join(', ')}`);
+      throw new Error(`DeviceDetector: the ${what} was refused: ${parts.join('; ')}`);
     }
     try {
       if (this._direct) this._direct.refresh(source);

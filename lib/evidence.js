@@ -20,6 +20,7 @@ function isRequest(input) {
 
 function typeName(v) {
   if (v === null) return 'null';
+  if (v === undefined) return 'undefined';
   if (Array.isArray(v)) return 'an array';
   return typeof v === 'object' ? 'an object' : `a ${typeof v}`;
 }
@@ -32,7 +33,8 @@ function textOf(key, value, allowArray) {
         throw new TypeError(`evidence "${key}" must be text or an array of text, not an array holding ${typeName(part)}`);
       }
     }
-    return value.join(key === 'header.cookie' ? '; ' : ', ');
+    const lower = key.toLowerCase();
+    return value.join(lower === 'cookie' || lower === 'header.cookie' ? '; ' : ', ');
   }
   throw new TypeError(`evidence "${key}" must be text${allowArray ? ' or an array of text' : ''}, not ${typeName(value)}`);
 }
@@ -47,7 +49,7 @@ function addCookies(out, header, accepted) {
     if (eq > start && eq < end) {
       const name = header.slice(start, eq).trim();
       const key = `cookie.${name}`;
-      if (accepted.has(key.toLowerCase())) out[key] = header.slice(eq + 1, end).trim();
+      if (accepted.has(key.toLowerCase())) out[key.toLowerCase()] = header.slice(eq + 1, end).trim();
     }
     start = end + 1;
   }
@@ -68,7 +70,7 @@ function addQuery(out, query, accepted) {
     if (eq < 0 || eq > end) eq = end;
     if (eq > start) {
       const key = `query.${decode(query.slice(start, eq))}`;
-      if (accepted.has(key.toLowerCase())) out[key] = decode(query.slice(eq + 1 < end ? eq + 1 : end, end));
+      if (accepted.has(key.toLowerCase())) out[key.toLowerCase()] = decode(query.slice(eq + 1 < end ? eq + 1 : end, end));
     }
     start = end + 1;
   }
@@ -100,9 +102,9 @@ function evidenceOf(input, accepted) {
     else key = `header.${lower}`;
     const isCookie = lower === 'cookie' || lower === 'header.cookie';
     if (!isCookie && !accepted.has(key.toLowerCase())) continue;
-    const text = textOf(key.toLowerCase().startsWith('header.') ? key.toLowerCase() : key, value, key.toLowerCase().startsWith('header.'));
+    const text = textOf(name, value, key.toLowerCase().startsWith('header.'));
     if (isCookie) addCookies(out, text, accepted);
-    if (accepted.has(key.toLowerCase())) out[key] = text;
+    if (accepted.has(key.toLowerCase())) out[key.toLowerCase()] = text;
   }
   if (query) addQuery(out, query, accepted);
   return out;

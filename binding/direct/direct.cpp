@@ -176,7 +176,7 @@ private:
 		}
 	}
 	bool fill(Isolate *isolate, Local<Context> context, Local<Value> input, Local<Value> query);
-	bool setSlot(Isolate *isolate, int slot, Local<Value> value, bool allowArray);
+	bool setSlot(Isolate *isolate, int slot, Local<Value> value, bool allowArray, Local<String> name);
 	void addCookies(const std::string &header);
 	void addQuery(Isolate *isolate, Local<Value> query);
 	bool run(Isolate *isolate);
@@ -340,22 +340,17 @@ bool Detector::mapProperties(Isolate *isolate) {
 		throwError(isolate, "the engine has no data set");
 		return false;
 	}
-	bool ok = true;
-	std::string missing;
+	// A property the data lacks (the caller decides whether that is allowed) reads as
+	// no value.
 	for (Property &p : properties) {
 		p.requiredIndex = quorvexPropertiesGetRequiredPropertyIndexFromName(dataSet->b.available, p.text.c_str());
-		if (p.requiredIndex < 0) {
-			ok = false;
-			missing += (missing.empty() ? "" : ", ") + p.text;
-		}
 	}
 	resultsCapacity = std::max<uint32_t>((uint32_t)slots.size() + 16, dataSet->componentsCount);
 	strings.clear();
 	byDevice.clear();
 	cacheStrings = dataSet->config.b.allInMemory || dataSet->config.strings.loaded;
 	quorvexDataSetHashRelease(dataSet);
-	if (!ok) throwError(isolate, "the data has no property " + missing);
-	return ok;
+	return true;
 }
 
 void Detector::New(const FunctionCallbackInfo<Value> &info) {
@@ -376,7 +371,7 @@ void Detector::New(const FunctionCallbackInfo<Value> &info) {
 
 // Stores the text of the value in the slot: a string, or for a header an array of
 // strings joined as HTTP joins repeated headers. Anything else is a TypeError.
-bool Detector::setSlot(Isolate *isolate, int slot, Local<Value> value, bool allowArray) {
+bool Detector::setSlot(Isolate *isolate, int slot, Local<Value> value, bool allowArray, Local<String> name) {
 	std::string &out = values[slot];
 	auto write = [&](Local<String> s, bool append) {
 		size_t at = append ? out.size() : 0;
@@ -399,7 +394,7 @@ bool Detector::setSlot(Isolate *isolate, int slot, Local<Value> value, bool allo
 			Local<Value> part;
 			if (!parts->Get(context, i).ToLocal(&part)) return false;
 			if (!part->IsString()) {
-				throwType(isolate, "evidence \"" + slots[slot].key +
+				throwType(isolate, "evidence \"" + utf8(isolate, name) +
 					"\" must be text or an array of text, not an array holding " + typeName(part));
 				return false;
 			}
@@ -408,7 +403,7 @@ bool Detector::setSlot(Isolate *isolate, int slot, Local<Value> value, bool allo
 		}
 	}
 	else {
-		throwType(isolate, "evidence \"" + slots[slot].key + "\" must be text" +
+		throwType(isolate, "evidence \"" + utf8(isolate, name) + "\" must be text" +
 			(allowArray ? " or an array of text" : "") + ", not " + typeName(value));
 		return false;
 	}
@@ -536,7 +531,7 @@ bool Detector::fill(Isolate *isolate, Local<Context> context, Local<Value> input
 			int slot = cookieSlot;
 			if (slot < 0) {
 				if (!value->IsString() && !value->IsArray()) {
-					throwType(isolate, std::string("evidence \"header.cookie\" must be text or an array of text, not ") +
+					throwType(isolate, "evidence \"" + utf8(isolate, name) + "\" must be text or an array of text, not " +
 						typeName(value));
 					return false;
 				}
@@ -546,8 +541,8 @@ bool Detector::fill(Isolate *isolate, Local<Context> context, Local<Value> input
 					for (uint32_t j = 0; j < parts->Length(); j++) {
 						Local<Value> part = parts->Get(context, j).ToLocalChecked();
 						if (!part->IsString()) {
-							throwType(isolate, std::string("evidence \"header.cookie\" must be text or an array of text, not an array holding ") +
-								typeName(part));
+							throwType(isolate, "evidence \"" + utf8(isolate, name) +
+								"\" must be text or an array of text, not an array holding " + typeName(part));
 							return false;
 						}
 						if (j > 0) cookieHeader.append("; ");
@@ -556,13 +551,13 @@ bool Detector::fill(Isolate *isolate, Local<Context> context, Local<Value> input
 				}
 			}
 			else {
-				if (!setSlot(isolate, slot, value, true)) return false;
+				if (!setSlot(isolate, slot, value, true, name)) return false;
 				cookieHeader = values[slot];
 			}
 			haveCookieHeader = true;
 			continue;
 		}
-		if (!setSlot(isolate, found->second, value, isHeader)) return false;
+		if (!setSlot(isolate, found->second, value, isHeader, name)) return false;
 	}
 	if (haveCookieHeader) addCookies(cookieHeader);
 	if (!query.IsEmpty() && !query->IsUndefined()) addQuery(isolate, query);
@@ -629,6 +624,10 @@ Local<String> Detector::textOf(Isolate *isolate, const Property &p, const void *
 // The typed value of the property, or null with the reason's text.
 Local<Value> Detector::valueOf(Isolate *isolate, const Property &p, const char **reason) {
 	*reason = nullptr;
+	if (p.requiredIndex < 0) {
+		*reason = quorvexResultsHashGetNoValueReasonMessage(NO_VALUE_REASON_INVALID_PROPERTY);
+		return Null(isolate);
+	}
 	QUORVEX_EXCEPTION_CREATE;
 	const quorvexCollectionItem *items = quorvexResultsHashGetValues(results, p.requiredIndex, exception);
 	if (QUORVEX_EXCEPTION_FAILED(exception)) {
