@@ -63,25 +63,22 @@ function settingsOf(options = {}) {
     onError: options.onError,
     plans: new Map(),
     planHints: null,
+    acceptNames: [],
   };
 }
 
 const NO_HINTS = Object.freeze([]);
 const PLAN_CACHE_SIZE = 256;
 
-// What to add to the response for one Accept-CH value of the data and one set of hints
-// read (a bit mask over the detector's hint headers): {accept, critical, vary} as lists of
-// names, made once per combination. The detector's hint headers change only on reload,
-// which clears the cache.
-function planOf(s, hints, accept, read) {
-  if (s.planHints !== hints) { s.plans.clear(); s.planHints = hints; }
-  const key = `${read}|${accept}`;
-  let plan = s.plans.get(key);
-  if (plan) return plan;
+// What to add to the response for one answer of acceptCH and one set of hints read (a bit
+// mask over the detector's hint headers): {accept, critical, vary} as lists of names and
+// as header text, made once per combination and kept under `key`. The detector's hint
+// headers change only on reload, which clears the cache.
+function planOf(s, hints, key, accept, read) {
   const asked = headerList(accept);
   const names = [];
   for (let i = 0; i < hints.length && i < 31; i++) if (read & (1 << i)) names.push(hints[i]);
-  plan = {
+  const plan = {
     accept: asked.length ? asked : null,
     critical: asked.length && s.critical(asked).length ? s.critical(asked) : null,
     vary: s.vary && (names.length || asked.length) ? [...new Set([...names, ...asked])] : null,
@@ -106,17 +103,23 @@ function addList(getHeader, setHeader, name, list, text) {
 function handle(s, req, getHeader, setHeader) {
   const device = s.detector.detect(req);
   req[s.property] = device;
-  const accept = s.acceptCH ? s.detector.acceptCH(device) : '';
   // The response depends on the hints the request carried and on those asked for now,
   // which the browser sends from the next request on.
   const hints = s.detector.hintHeaders || NO_HINTS;
   let read = 0;
-  if (s.vary) {
-    const headers = req.headers || {};
-    for (let i = 0; i < hints.length && i < 31; i++) if (headers[hints[i]] !== undefined) read |= 1 << i;
+  const headers = req.headers || {};
+  for (let i = 0; i < hints.length && i < 31; i++) if (headers[hints[i]] !== undefined) read |= 1 << i;
+  if (s.planHints !== hints) {
+    s.plans.clear();
+    s.planHints = hints;
+    s.acceptNames = Object.keys(device).filter((k) => k.endsWith('Accept-CH'));
   }
-  if (!accept && !read) return device;
-  const plan = planOf(s, hints, accept, read);
+  // acceptCH depends only on the values of the Accept-CH properties and on the hints the
+  // request carries, so its answer is kept with the plan for that combination.
+  let key = String(read);
+  if (s.acceptCH) for (const k of s.acceptNames) key += `|${device[k]}`;
+  let plan = s.plans.get(key);
+  if (!plan) plan = planOf(s, hints, key, s.acceptCH ? s.detector.acceptCH(device) : '', s.vary ? read : 0);
   if (plan.accept) addList(getHeader, setHeader, 'Accept-CH', plan.accept, plan.acceptText);
   if (plan.critical) addList(getHeader, setHeader, 'Critical-CH', plan.critical, plan.criticalText);
   if (plan.vary) addList(getHeader, setHeader, 'Vary', plan.vary, plan.varyText);
