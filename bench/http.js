@@ -1,11 +1,13 @@
 #!/usr/bin/env node
 'use strict';
 // HTTP load on loopback with autocannon: requests per second of a plain node:http server
-// with and without the detection middleware, then the middleware's server while its data
+// with and without the detection middleware (and with detect() alone, without the
+// middleware's response headers), then the middleware's server while its data
 // file is replaced (rename onto it) a number of times, watched by the detector.
 //   node bench/http.js [--seconds 8] [--connections 10] [--rounds 2] [--replacements 100]
-//                      [--max-requests 2000000] [--json]
-// The server runs in a child process, so that it and the load generator each have a core.
+//                      [--max-requests 2000000] [--pin serverCpu,loadCpu] [--json]
+// The server runs in a child process, so that it and the load generator each have a core
+// (--pin puts them on the two CPUs named, with taskset).
 // Every run is bounded in time (--seconds, the reload run by the replacements) and in
 // requests (--max-requests). In the reload run the server checks every detection against
 // the one it made before the load for the same request and answers 500 on a difference,
@@ -16,7 +18,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const http = require('node:http');
-const { fork } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 
 const ROOT = path.join(__dirname, '..');
 const CHECKED = ['DeviceType', 'IsMobile', 'HardwareVendor', 'HardwareModel', 'PlatformName', 'PlatformVersion',
@@ -43,9 +45,11 @@ function serve(mode, dataFile, requests) {
   const body = '{"ok":true}';
   const server = http.createServer((req, res) => {
     if (req.url === '/stats') { res.end(JSON.stringify({ ...stats, rssNow: process.memoryUsage.rss() })); return; }
-    if (mode === 'plain') {
+    if (mode === 'plain' || mode === 'detect') {
+      // detect: the detection alone, without the middleware's response headers.
+      const type = mode === 'detect' ? detector.detect(req).DeviceType : null;
       res.setHeader('Content-Type', 'application/json');
-      res.end(body);
+      res.end(type === null ? body : `{"ok":true,"type":${JSON.stringify(type)}}`);
       return;
     }
     mw(req, res, () => {
@@ -72,7 +76,7 @@ function serve(mode, dataFile, requests) {
 
 // --- the load generator -----------------------------------------------------------------
 function parseArgs(argv) {
-  const a = { seconds: 8, connections: 10, rounds: 2, replacements: 100, maxRequests: 2000000, json: false };
+  const a = { seconds: 8, connections: 10, rounds: 2, replacements: 100, maxRequests: 2000000, json: false, pin: null };
   for (let i = 0; i < argv.length; i++) {
     const x = argv[i];
     const num = () => { const n = Number(argv[++i]); if (!Number.isFinite(n) || n <= 0) throw new Error(`${x} takes a positive number`); return n; };
@@ -82,6 +86,10 @@ function parseArgs(argv) {
     else if (x === '--replacements') a.replacements = Math.round(num());
     else if (x === '--max-requests') a.maxRequests = Math.round(num());
     else if (x === '--json') a.json = true;
+    else if (x === '--pin') {
+      a.pin = String(argv[++i] || '').split(',');
+      if (a.pin.length !== 2 || !a.pin.every((c) => /^\d+$/.test(c))) throw new Error('--pin takes two CPU numbers: server,load');
+    }
     else throw new Error(`unknown option ${x}`);
   }
   return a;
@@ -103,8 +111,10 @@ function sampleRequests(n = 200) {
   return out;
 }
 
-function startServer(mode, dataFile, requests) {
-  const child = fork(__filename, ['--serve', mode, dataFile], { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
+function startServer(mode, dataFile, requests, a) {
+  const node = [process.execPath, __filename, '--serve', mode, dataFile];
+  const [cmd, ...args] = a.pin ? ['taskset', '-c', a.pin[0], ...node] : node;
+  const child = spawn(cmd, args, { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
   child.send({ requests });
   return new Promise((resolve, reject) => {
     child.once('message', (m) => resolve({ child, port: m.port }));
@@ -135,7 +145,7 @@ function load(port, requests, seconds, a) {
 }
 
 async function measure(mode, dataFile, requests, a) {
-  const { child, port } = await startServer(mode, dataFile, requests);
+  const { child, port } = await startServer(mode, dataFile, requests, a);
   try {
     await load(port, requests, 2, a); // warm-up
     const r = await load(port, requests, a.seconds, a);
@@ -148,7 +158,7 @@ async function reloadRun(dataFile, requests, a) {
   const live = path.join(dir, 'live.hash');
   fs.copyFileSync(dataFile, live);
   const image = fs.readFileSync(dataFile);
-  const { child, port } = await startServer('reload', live, requests);
+  const { child, port } = await startServer('reload', live, requests, a);
   try {
     await load(port, requests, 2, a);
     const before = await getStats(port);
@@ -174,6 +184,8 @@ async function reloadRun(dataFile, requests, a) {
       latencyP99: r.latency.p99, replaced, reloads: after.reloads - before.reloads, reloadErrors: after.reloadErrors,
       mismatches: after.mismatches, rssStartMiB: before.rssNow / 2 ** 20, rssMaxMiB: Math.max(...rssDuring) / 2 ** 20,
       rssEndMiB: after.rssNow / 2 ** 20,
+      // The resident set at each quarter of the run: flat, or growing with the reloads.
+      rssQuartersMiB: [1, 2, 3, 4].map((q) => rssDuring[Math.min(rssDuring.length - 1, Math.floor((q * rssDuring.length) / 4))] / 2 ** 20),
     };
   } finally {
     await stopServer(child);
@@ -183,12 +195,14 @@ async function reloadRun(dataFile, requests, a) {
 
 async function main(argv) {
   const a = parseArgs(argv);
+  // The load generator on its own CPU too (the server's is set when it starts).
+  if (a.pin) spawnSync('taskset', ['-p', '-c', a.pin[1], String(process.pid)], { stdio: 'ignore' });
   const { buildDefaultData } = require('../tools/build-default-data');
   const dataFile = buildDefaultData({ ifMissing: true });
   const requests = sampleRequests();
   const rounds = [];
   for (let i = 0; i < a.rounds; i++) {
-    for (const mode of ['plain', 'middleware']) {
+    for (const mode of ['plain', 'detect', 'middleware']) {
       const r = await measure(mode, dataFile, requests, a);
       rounds.push(r);
       process.stderr.write(`http: ${mode.padEnd(10)} ${Math.round(r.rps)} requests/s (${r.total} requests, ${r.failed} failed, p99 ${r.latencyP99} ms)\n`);
@@ -197,18 +211,21 @@ async function main(argv) {
   const best = (mode) => Math.max(...rounds.filter((r) => r.mode === mode).map((r) => r.rps));
   const plain = best('plain');
   const withMw = best('middleware');
+  const detectOnly = best('detect');
   const reload = await reloadRun(dataFile, requests, a);
   const summary = {
     date: new Date().toISOString(), node: process.version, cpus: os.cpus().length, cpu: os.cpus()[0].model,
-    connections: a.connections, seconds: a.seconds, plain, middleware: withMw, cost: 1 - withMw / plain, reload, rounds,
+    connections: a.connections, seconds: a.seconds, plain, detect: detectOnly, middleware: withMw, cost: 1 - withMw / plain, reload, rounds,
   };
   if (a.json) process.stdout.write(`${JSON.stringify(summary)}\n`);
   else {
     process.stdout.write(`plain node:http        ${Math.round(plain)} requests/s\n`);
+    process.stdout.write(`detect() alone         ${Math.round(detectOnly)} requests/s (costs ${((1 - detectOnly / plain) * 100).toFixed(1)} %)\n`);
     process.stdout.write(`with the middleware    ${Math.round(withMw)} requests/s (costs ${(summary.cost * 100).toFixed(1)} %)\n`);
     process.stdout.write(`while replacing data   ${Math.round(reload.rps)} requests/s, ${reload.total} requests, ${reload.failed} failed, ` +
       `${reload.mismatches} differing detections, ${reload.replaced} replacements, ${reload.reloads} reloads, ` +
-      `resident set ${reload.rssStartMiB.toFixed(1)} MiB at the start, ${reload.rssMaxMiB.toFixed(1)} MiB at most, ${reload.rssEndMiB.toFixed(1)} MiB at the end\n`);
+      `resident set ${reload.rssStartMiB.toFixed(1)} MiB at the start, ${reload.rssQuartersMiB.map((m) => m.toFixed(1)).join(' / ')} MiB at each quarter, ` +
+      `${reload.rssMaxMiB.toFixed(1)} MiB at most\n`);
   }
   return reload.failed === 0 && reload.mismatches === 0 && reload.reloadErrors.length === 0 ? 0 : 1;
 }
