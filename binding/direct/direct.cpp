@@ -605,8 +605,15 @@ bool Detector::run(Isolate *isolate) {
 // The string of a value record; the hardware profile's snippet is wrapped in the code
 // that stores the profile ids in their cookie, as the object interface gives it.
 Local<String> Detector::textOf(Isolate *isolate, const Property &p, const void *record) {
-	const bool cache = cacheStrings && strings.size() < maxCachedStrings;
-	if (cacheStrings) {
+	// Override values live in the results, not in the data set: never cached.
+	bool fromData = cacheStrings;
+	if (fromData && results->overrides != nullptr) {
+		for (uint32_t i = 0; i < results->overrides->count; i++) {
+			if (results->overrides->items[i].requiredPropertyIndex == p.requiredIndex) fromData = false;
+		}
+	}
+	const bool cache = fromData && strings.size() < maxCachedStrings;
+	if (fromData) {
 		auto found = strings.find(record);
 		if (found != strings.end()) return found->second.Get(isolate);
 	}
@@ -700,14 +707,17 @@ void Detector::Detect(const FunctionCallbackInfo<Value> &info) {
 	uint32_t hintMask = 0;
 	for (int slot : self->filledList) hintMask |= self->slots[slot].hintBit;
 	*self->mask = hintMask;
-	char id[QUORVEX_HASH_DEVICE_ID_SIZE] = { 0 };
-	QUORVEX_EXCEPTION_CREATE;
-	bool whole = quorvexHashGetDeviceIdFromResults(self->results, id, sizeof(id), exception) != nullptr &&
-		QUORVEX_EXCEPTION_OKAY(exception);
-	const size_t idLength = strnlen(id, sizeof(id));
-	const bool cacheable = whole && self->results->overrides != nullptr && self->results->overrides->count == 0;
+	// Without overrides the values are those of the profile that answers for each
+	// component, so the profile offsets are the key of the cached values.
+	const quorvexResultsHash *r = self->results;
+	const bool cacheable = r->overrides != nullptr && r->overrides->count == 0;
 	if (cacheable) {
-		self->deviceKey.assign(id, idLength);
+		self->deviceKey.clear();
+		for (uint32_t c = 0; c < r->dataSet->componentsCount; c++) {
+			const quorvexResultHash *answer = quorvexResultsHashGetResultForComponent(r->dataSet, r, c);
+			int32_t offset = answer == nullptr || answer->profileOffsets == nullptr ? -2 : answer->profileOffsets[c];
+			self->deviceKey.append(reinterpret_cast<const char *>(&offset), sizeof(offset));
+		}
 		auto found = self->byDevice.find(self->deviceKey);
 		if (found != self->byDevice.end()) {
 			self->afterRequest();
@@ -715,6 +725,16 @@ void Detector::Detect(const FunctionCallbackInfo<Value> &info) {
 			return;
 		}
 	}
+	char id[QUORVEX_HASH_DEVICE_ID_SIZE] = { 0 };
+	QUORVEX_EXCEPTION_CREATE;
+	quorvexHashGetDeviceIdFromResults(self->results, id, sizeof(id), exception);
+	if (QUORVEX_EXCEPTION_FAILED(exception)) {
+		Quorvex::Common::FatalException failure(exception);
+		throwError(isolate, failure.what());
+		self->afterRequest();
+		return;
+	}
+	const size_t idLength = strnlen(id, sizeof(id));
 	const size_t n = self->properties.size();
 	self->out.resize(n + 1);
 	const char *reason;
