@@ -200,3 +200,21 @@ test('hostile evidence: wrong types are TypeErrors naming the key; huge and odd 
     assert.deepEqual(d.detect({ 'user-agent': chrome }), clean);
   }
 });
+
+test('overridden values follow the request, not an earlier one', { skip }, () => {
+  const direct = new DeviceDetector();
+  const viaObjects = objectPath();
+  let overridden = 0;
+  for (const p of direct.properties) {
+    const seen = new Set();
+    for (const v of ['111', '222', '111']) {
+      const headers = { 'user-agent': chrome, cookie: `QVX_${p}=${v}` };
+      const r = direct.detect(headers);
+      assert.deepEqual(r, viaObjects.detect(headers), `${p}=${v}`);
+      seen.add(JSON.stringify(r[p]));
+    }
+    if (seen.size === 2) overridden++;
+    else assert.equal(seen.size, 1, p);
+  }
+  if (direct.properties.includes('ScreenPixelsWidth')) assert.ok(overridden > 0);
+});
