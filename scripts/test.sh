@@ -74,6 +74,9 @@ if ! command -v chromium >/dev/null 2>&1; then
 fi
 
 if ls test/js/*.test.js >/dev/null 2>&1; then
+  # Several suites detect over the default data; build it once before they run in parallel.
+  step "default data file"
+  node tools/build-default-data.js --if-missing --quiet
   step "JavaScript tests"
   node --test test/js/
 fi
