@@ -8,10 +8,15 @@
 
 const { settingsOf, handle } = require('./middleware');
 
+// Options Fastify itself reads from register(); they are not the detector's.
+const FASTIFY_OPTIONS = new Set(['prefix', 'logLevel', 'logSerializers']);
+
 function fastifyPlugin(fastify, options, done) {
   let s;
   try {
-    s = settingsOf(options || {});
+    const own = {};
+    for (const [k, v] of Object.entries(options || {})) if (!FASTIFY_OPTIONS.has(k)) own[k] = v;
+    s = settingsOf(own);
   } catch (err) {
     done(err);
     return;

@@ -156,6 +156,18 @@ test('Fastify: the plugin decorates requests and replies of the registering scop
     await app.close();
   }
 
+  // Without a detector the plugin makes one from the options Fastify does not read itself.
+  const own = Fastify();
+  await own.register(fastifyPlugin, { properties: ['DeviceType'], logLevel: 'warn', prefix: '/p' });
+  own.get('/', async (request) => request.device);
+  try {
+    const r = await own.inject({ method: 'GET', url: '/', headers: { 'user-agent': ANDROID } });
+    assert.equal(r.json().DeviceType, 'SmartPhone');
+    assert.equal('BrowserName' in r.json(), false, 'the detector computes the properties named');
+  } finally {
+    await own.close();
+  }
+
   const bad = Fastify();
   await assert.rejects(bad.register(fastifyPlugin, { criticalCH: 7 }).ready(), /criticalCH/);
   await bad.close();
