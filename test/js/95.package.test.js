@@ -35,7 +35,7 @@ test('npm pack, npm install of the tarball in a fresh application, a request det
   const packed = npm(['pack', '--json', '--pack-destination', dir], ROOT);
   const info = JSON.parse(packed.stdout.slice(packed.stdout.indexOf('[')))[0];
   const files = info.files.map((f) => f.path);
-  for (const f of ['package.json', 'index.js', 'index.d.ts', 'lib/device-detector.js', 'lib/middleware.js', 'lib/fastify.js',
+  for (const f of ['package.json', 'index.js', 'index.mjs', 'index.d.ts', 'lib/device-detector.js', 'lib/middleware.js', 'lib/fastify.js',
     'data/default.hash', 'LICENSE', 'NOTICE', 'README.md', 'CMakeLists.txt', 'binding/CMakeLists.txt', 'scripts/install.js']) {
     assert.ok(files.includes(f), `the tarball holds ${f}`);
   }
@@ -73,4 +73,12 @@ test('npm pack, npm install of the tarball in a fresh application, a request det
   assert.equal(device.PlatformName, 'iOS');
   assert.equal(device.DeviceType, 'SmartPhone');
   assert.match(device.deviceId, /^\d+(-\d+)+$/);
+
+  const esm = spawnSync(process.execPath, ['--input-type=module', '-e', `
+    import { DeviceDetector, middleware, fastifyPlugin } from ${JSON.stringify(manifest.name)};
+    const d = new DeviceDetector();
+    process.stdout.write(JSON.stringify([d.detect({ 'user-agent': 'Googlebot/2.1 (+http://www.google.com/bot.html)' }).IsCrawler, typeof middleware, typeof fastifyPlugin]));`],
+  { cwd: app, env, encoding: 'utf8', timeout: 60000 });
+  assert.equal(esm.status, 0, esm.stderr);
+  assert.deepEqual(JSON.parse(esm.stdout), [true, 'function', 'function']);
 });
