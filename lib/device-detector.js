@@ -385,7 +385,7 @@ class DeviceDetector extends EventEmitter {
       method: METHODS[results.getMethod()] || String(results.getMethod()),
       difference: results.getDifference(), drift: results.getDrift(),
       iterations: results.getIterations(), matchedNodes: results.getMatchedNodes(),
-      matches, evidence,
+      components: [], matches, evidence,
     };
   }
 
