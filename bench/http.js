@@ -208,20 +208,26 @@ async function main(argv) {
       process.stderr.write(`http: ${mode.padEnd(10)} ${Math.round(r.rps)} requests/s (${r.total} requests, ${r.failed} failed, p99 ${r.latencyP99} ms)\n`);
     }
   }
+  // The best round of each mode: on a shared machine the others measure the neighbours.
   const best = (mode) => Math.max(...rounds.filter((r) => r.mode === mode).map((r) => r.rps));
+  const median = (mode) => {
+    const v = rounds.filter((r) => r.mode === mode).map((r) => r.rps).sort((x, y) => x - y);
+    return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+  };
   const plain = best('plain');
   const withMw = best('middleware');
   const detectOnly = best('detect');
   const reload = await reloadRun(dataFile, requests, a);
   const summary = {
     date: new Date().toISOString(), node: process.version, cpus: os.cpus().length, cpu: os.cpus()[0].model,
-    connections: a.connections, seconds: a.seconds, plain, detect: detectOnly, middleware: withMw, cost: 1 - withMw / plain, reload, rounds,
+    connections: a.connections, seconds: a.seconds, plain, detect: detectOnly, medians: { plain: median('plain'), detect: median('detect'), middleware: median('middleware') }, middleware: withMw, cost: 1 - withMw / plain, reload, rounds,
   };
   if (a.json) process.stdout.write(`${JSON.stringify(summary)}\n`);
   else {
-    process.stdout.write(`plain node:http        ${Math.round(plain)} requests/s\n`);
-    process.stdout.write(`detect() alone         ${Math.round(detectOnly)} requests/s (costs ${((1 - detectOnly / plain) * 100).toFixed(1)} %)\n`);
-    process.stdout.write(`with the middleware    ${Math.round(withMw)} requests/s (costs ${(summary.cost * 100).toFixed(1)} %)\n`);
+    const m = (mode) => `, median ${Math.round(median(mode))}`;
+    process.stdout.write(`plain node:http        ${Math.round(plain)} requests/s (best of ${a.rounds}${m('plain')})\n`);
+    process.stdout.write(`detect() alone         ${Math.round(detectOnly)} requests/s (costs ${((1 - detectOnly / plain) * 100).toFixed(1)} %${m('detect')})\n`);
+    process.stdout.write(`with the middleware    ${Math.round(withMw)} requests/s (costs ${(summary.cost * 100).toFixed(1)} %${m('middleware')})\n`);
     process.stdout.write(`while replacing data   ${Math.round(reload.rps)} requests/s, ${reload.total} requests, ${reload.failed} failed, ` +
       `${reload.mismatches} differing detections, ${reload.replaced} replacements, ${reload.reloads} reloads, ` +
       `resident set ${reload.rssStartMiB.toFixed(1)} MiB at the start, ${reload.rssQuartersMiB.map((m) => m.toFixed(1)).join(' / ')} MiB at each quarter, ` +
