@@ -55,9 +55,10 @@ function main() {
   const runs = [
     timeIt(`DeviceDetector.detect${detector.direct ? '' : ' (object interface)'}`, uas, (ua) => {
       const r = detector.detect({ 'user-agent': ua });
-      let n = 0;
-      for (const p of READ) if (r[p] !== null) n++;
-      return n > 0;
+      // The ten properties read by name, as application code reads them.
+      const read = [r.DeviceType, r.IsMobile, r.HardwareVendor, r.HardwareModel, r.PlatformName, r.PlatformVersion,
+        r.BrowserName, r.BrowserVersion, r.IsCrawler, r.CrawlerName];
+      return read[6] !== null;
     }),
     timeIt('object interface', uas, (ua) => {
       evidence.set('header.user-agent', ua);

@@ -210,8 +210,8 @@ private:
 	// records in memory at fixed addresses; emptied when the data is replaced.
 	std::unordered_map<const void *, Global<String>> strings;
 	bool cacheStrings = false;
-	// The value arrays of detections without overrides, by device id: values come from
-	// the profiles the device id names. Frozen, since results share them.
+	// The value arrays of detections without overrides, by the profile offsets that
+	// answer for each component: values come from those profiles.
 	std::unordered_map<std::string, Global<Array>> byDevice;
 	std::string deviceKey;
 	// The hint mask of the last detection, read by the JavaScript side.
@@ -373,14 +373,23 @@ void Detector::New(const FunctionCallbackInfo<Value> &info) {
 // strings joined as HTTP joins repeated headers. Anything else is a TypeError.
 bool Detector::setSlot(Isolate *isolate, int slot, Local<Value> value, bool allowArray, Local<String> name) {
 	std::string &out = values[slot];
+	// Texts are nearly always ASCII: copied as bytes when they are, encoded otherwise
+	// (at most three bytes per UTF-16 unit).
 	auto write = [&](Local<String> s, bool append) {
-		size_t at = append ? out.size() : 0;
-		size_t length = s->Utf8Length(isolate);
-		out.resize(at + length);
-		if (length > 0) {
-			s->WriteUtf8(isolate, out.data() + at, (int)length, nullptr,
-				String::NO_NULL_TERMINATION | String::REPLACE_INVALID_UTF8);
+		const size_t at = append ? out.size() : 0;
+		const size_t units = (size_t)s->Length();
+		if (s->IsOneByte()) {
+			out.resize(at + units);
+			s->WriteOneByte(isolate, reinterpret_cast<uint8_t *>(out.data() + at), 0, (int)units,
+				String::NO_NULL_TERMINATION);
+			unsigned char high = 0;
+			for (size_t i = at; i < at + units; i++) high |= (unsigned char)out[i];
+			if (high < 0x80) return;
 		}
+		out.resize(at + units * 3);
+		int written = units == 0 ? 0 : s->WriteUtf8(isolate, out.data() + at, (int)(units * 3), nullptr,
+			String::NO_NULL_TERMINATION | String::REPLACE_INVALID_UTF8);
+		out.resize(at + (size_t)written);
 	};
 	if (value->IsString()) {
 		write(value.As<String>(), false);
@@ -494,8 +503,11 @@ bool Detector::fill(Isolate *isolate, Local<Context> context, Local<Value> input
 	}
 	Local<Object> object = input.As<Object>();
 	Local<Array> names;
-	if (!object->GetOwnPropertyNames(context, static_cast<PropertyFilter>(ONLY_ENUMERABLE | SKIP_SYMBOLS),
-			KeyConversionMode::kConvertToString).ToLocal(&names)) {
+	// Own enumerable string keys; integer keys are never header names, and skipping them
+	// keeps V8 on its enumeration cache.
+	if (!object->GetPropertyNames(context, KeyCollectionMode::kOwnOnly,
+			static_cast<PropertyFilter>(ONLY_ENUMERABLE | SKIP_SYMBOLS), IndexFilter::kSkipIndices,
+			KeyConversionMode::kNoNumbers).ToLocal(&names)) {
 		return false;
 	}
 	std::string cookieHeader;
@@ -749,8 +761,9 @@ void Detector::Detect(const FunctionCallbackInfo<Value> &info) {
 	}
 	self->out[n] = str(isolate, id, idLength);
 	Local<Array> list = Array::New(isolate, self->out.data(), n + 1);
+	// The array itself only passes the values to the detector's object literal; the
+	// list values in it are what results share, and they are frozen above.
 	if (cacheable && self->byDevice.size() < maxCachedDevices) {
-		list->SetIntegrityLevel(context, IntegrityLevel::kFrozen).Check();
 		self->byDevice.emplace(self->deviceKey, Global<Array>(isolate, list));
 	}
 	self->afterRequest();

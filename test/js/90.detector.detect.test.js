@@ -167,7 +167,13 @@ test('acceptCH names the hints the data asks for that the request lacks', { skip
 });
 
 test('hostile evidence: wrong types are TypeErrors naming the key; huge and odd texts work', { skip }, () => {
-  for (const d of [new DeviceDetector(), objectPath()]) {
+  const both = [new DeviceDetector(), objectPath()];
+  // Texts beyond ASCII are encoded alike on both paths.
+  for (const odd of [`${chrome} caf\u00e9`, `\u00e9${chrome}`, `${chrome} \u4e2d\u6587`, `${chrome} \uD83D\uDCBB`, `${chrome}\uD800`]) {
+    assert.deepEqual(both[0].explain({ 'user-agent': odd }).evidence, both[1].explain({ 'user-agent': odd }).evidence);
+    assert.deepEqual(both[0].detect({ 'user-agent': odd }), both[1].detect({ 'user-agent': odd }));
+  }
+  for (const d of both) {
     const wrong = [
       [{ 'user-agent': 5 }, /"user-agent" must be text or an array of text, not a number/],
       [{ 'User-Agent': { a: 1 } }, /"User-Agent" must be text .* not an object/],
