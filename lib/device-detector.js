@@ -321,12 +321,15 @@ class DeviceDetector extends EventEmitter {
    */
   detect(input) {
     if (this._direct) {
+      // Object.keys is V8's fastest way to the keys; the addon reads the values itself.
       let v;
       if (isRequest(input)) {
         const url = input.url;
         const q = typeof url === 'string' ? url.indexOf('?') : -1;
-        v = this._direct.detect(input.headers, q >= 0 ? url.slice(q + 1) : undefined);
-      } else v = this._direct.detect(input);
+        const { headers } = input;
+        v = this._direct.detect(headers, q >= 0 ? url.slice(q + 1) : undefined, Object.keys(headers));
+      } else if (input !== null && typeof input === 'object') v = this._direct.detect(input, undefined, Object.keys(input));
+      else v = this._direct.detect(input);
       const out = this._make(v);
       const mask = this._mask[0];
       if (mask !== 0) Object.defineProperty(out, HINTS_PRESENT, { value: mask });

@@ -175,7 +175,7 @@ private:
 			results = nullptr;
 		}
 	}
-	bool fill(Isolate *isolate, Local<Context> context, Local<Value> input, Local<Value> query);
+	bool fill(Isolate *isolate, Local<Context> context, Local<Value> input, Local<Value> query, Local<Value> keys);
 	bool setSlot(Isolate *isolate, int slot, Local<Value> value, bool allowArray, Local<String> name);
 	void addCookies(const std::string &header);
 	void addQuery(Isolate *isolate, Local<Value> query);
@@ -493,7 +493,7 @@ void Detector::addQuery(Isolate *isolate, Local<Value> query) {
 }
 
 // Reads the input object into the slots. Returns false with an exception pending.
-bool Detector::fill(Isolate *isolate, Local<Context> context, Local<Value> input, Local<Value> query) {
+bool Detector::fill(Isolate *isolate, Local<Context> context, Local<Value> input, Local<Value> query, Local<Value> keys) {
 	for (int slot : filledList) filled[slot] = 0;
 	filledList.clear();
 	if (!input->IsObject() || input->IsArray() || input->IsFunction()) {
@@ -503,9 +503,12 @@ bool Detector::fill(Isolate *isolate, Local<Context> context, Local<Value> input
 	}
 	Local<Object> object = input.As<Object>();
 	Local<Array> names;
-	// Own enumerable string keys; integer keys are never header names, and skipping them
-	// keeps V8 on its enumeration cache.
-	if (!object->GetPropertyNames(context, KeyCollectionMode::kOwnOnly,
+	if (!keys.IsEmpty() && keys->IsArray()) {
+		// Object.keys of the input, taken by the caller (V8's fastest way to them).
+		names = keys.As<Array>();
+	}
+	// Own enumerable string keys; integer keys are never header names.
+	else if (!object->GetPropertyNames(context, KeyCollectionMode::kOwnOnly,
 			static_cast<PropertyFilter>(ONLY_ENUMERABLE | SKIP_SYMBOLS), IndexFilter::kSkipIndices,
 			KeyConversionMode::kNoNumbers).ToLocal(&names)) {
 		return false;
@@ -709,7 +712,8 @@ void Detector::Detect(const FunctionCallbackInfo<Value> &info) {
 	Local<Context> context = isolate->GetCurrentContext();
 	Detector *self = ObjectWrap::Unwrap<Detector>(info.This());
 	Local<Value> query = info.Length() > 1 ? info[1] : Local<Value>();
-	if (!self->fill(isolate, context, info[0], query) || !self->run(isolate)) {
+	Local<Value> keys = info.Length() > 2 ? info[2] : Local<Value>();
+	if (!self->fill(isolate, context, info[0], query, keys) || !self->run(isolate)) {
 		self->afterRequest();
 		return;
 	}
@@ -785,7 +789,8 @@ void Detector::Explain(const FunctionCallbackInfo<Value> &info) {
 	Local<Context> context = isolate->GetCurrentContext();
 	Detector *self = ObjectWrap::Unwrap<Detector>(info.This());
 	Local<Value> query = info.Length() > 1 ? info[1] : Local<Value>();
-	if (!self->fill(isolate, context, info[0], query) || !self->run(isolate)) {
+	Local<Value> keys = info.Length() > 2 ? info[2] : Local<Value>();
+	if (!self->fill(isolate, context, info[0], query, keys) || !self->run(isolate)) {
 		self->afterRequest();
 		return;
 	}
