@@ -4,7 +4,7 @@
 // with and without the detection middleware (and with detect() alone, without the
 // middleware's response headers), then the middleware's server while its data
 // file is replaced (rename onto it) a number of times, watched by the detector.
-//   node bench/http.js [--seconds 8] [--connections 10] [--rounds 2] [--replacements 100]
+//   node bench/http.js [--seconds 2] [--connections 10] [--rounds 9] [--replacements 100]
 //                      [--max-requests 2000000] [--pin serverCpu,loadCpu] [--json]
 // The server runs in a child process, so that it and the load generator each have a core
 // (--pin puts them on the two CPUs named, with taskset).
@@ -76,7 +76,7 @@ function serve(mode, dataFile, requests) {
 
 // --- the load generator -----------------------------------------------------------------
 function parseArgs(argv) {
-  const a = { seconds: 8, connections: 10, rounds: 2, replacements: 100, maxRequests: 2000000, json: false, pin: null };
+  const a = { seconds: 2, connections: 10, rounds: 9, replacements: 100, maxRequests: 2000000, json: false, pin: null };
   for (let i = 0; i < argv.length; i++) {
     const x = argv[i];
     const num = () => { const n = Number(argv[++i]); if (!Number.isFinite(n) || n <= 0) throw new Error(`${x} takes a positive number`); return n; };
@@ -144,13 +144,28 @@ function load(port, requests, seconds, a) {
   });
 }
 
-async function measure(mode, dataFile, requests, a) {
-  const { child, port } = await startServer(mode, dataFile, requests, a);
+// The three servers run side by side and the load goes to each in turn for `seconds`, round
+// after round, so that each round's neighbours on a shared machine weigh on all three
+// alike; the cost is taken round by round against that round's plain server.
+async function measureAll(modes, dataFile, requests, a) {
+  const servers = [];
   try {
-    await load(port, requests, 2, a); // warm-up
-    const r = await load(port, requests, a.seconds, a);
-    return { mode, rps: r.requests.average, total: r.requests.total, failed: r.errors + r.timeouts + r.non2xx, latencyP99: r.latency.p99 };
-  } finally { await stopServer(child); }
+    for (const mode of modes) servers.push({ mode, ...(await startServer(mode, dataFile, requests, a)) });
+    for (const s of servers) await load(s.port, requests, 1, a); // warm-up
+    const rounds = [];
+    for (let i = 0; i < a.rounds; i++) {
+      const round = {};
+      for (const s of servers) {
+        const r = await load(s.port, requests, a.seconds, a);
+        round[s.mode] = { rps: r.requests.average, total: r.requests.total, failed: r.errors + r.timeouts + r.non2xx, latencyP99: r.latency.p99 };
+      }
+      rounds.push(round);
+      process.stderr.write(`http: round ${i + 1}: ${modes.map((m) => `${m} ${Math.round(round[m].rps)}/s`).join(', ')}\n`);
+    }
+    return rounds;
+  } finally {
+    for (const s of servers) await stopServer(s.child);
+  }
 }
 
 async function reloadRun(dataFile, requests, a) {
@@ -200,40 +215,35 @@ async function main(argv) {
   const { buildDefaultData } = require('../tools/build-default-data');
   const dataFile = buildDefaultData({ ifMissing: true });
   const requests = sampleRequests();
-  const rounds = [];
-  for (let i = 0; i < a.rounds; i++) {
-    for (const mode of ['plain', 'detect', 'middleware']) {
-      const r = await measure(mode, dataFile, requests, a);
-      rounds.push(r);
-      process.stderr.write(`http: ${mode.padEnd(10)} ${Math.round(r.rps)} requests/s (${r.total} requests, ${r.failed} failed, p99 ${r.latencyP99} ms)\n`);
-    }
-  }
-  // The best round of each mode: on a shared machine the others measure the neighbours.
-  const best = (mode) => Math.max(...rounds.filter((r) => r.mode === mode).map((r) => r.rps));
-  const median = (mode) => {
-    const v = rounds.filter((r) => r.mode === mode).map((r) => r.rps).sort((x, y) => x - y);
-    return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+  const modes = ['plain', 'detect', 'middleware'];
+  const rounds = await measureAll(modes, dataFile, requests, a);
+  const median = (v) => {
+    const x = [...v].sort((p, q) => p - q);
+    return x.length % 2 ? x[(x.length - 1) / 2] : (x[x.length / 2 - 1] + x[x.length / 2]) / 2;
   };
-  const plain = best('plain');
-  const withMw = best('middleware');
-  const detectOnly = best('detect');
+  const rps = (mode) => median(rounds.map((r) => r[mode].rps));
+  const cost = (mode) => median(rounds.map((r) => 1 - r[mode].rps / r.plain.rps));
+  const failed = rounds.reduce((n, r) => n + modes.reduce((m, k) => m + r[k].failed, 0), 0);
   const reload = await reloadRun(dataFile, requests, a);
   const summary = {
-    date: new Date().toISOString(), node: process.version, cpus: os.cpus().length, cpu: os.cpus()[0].model,
-    connections: a.connections, seconds: a.seconds, plain, detect: detectOnly, medians: { plain: median('plain'), detect: median('detect'), middleware: median('middleware') }, middleware: withMw, cost: 1 - withMw / plain, reload, rounds,
+    date: new Date().toISOString(), node: process.version, cpus: os.cpus().length, cpu: os.cpus()[0].model, load: os.loadavg(),
+    connections: a.connections, seconds: a.seconds, rounds: a.rounds, pin: a.pin,
+    plain: rps('plain'), detect: rps('detect'), middleware: rps('middleware'),
+    detectCost: cost('detect'), middlewareCost: cost('middleware'), failed, reload, perRound: rounds,
   };
   if (a.json) process.stdout.write(`${JSON.stringify(summary)}\n`);
   else {
-    const m = (mode) => `, median ${Math.round(median(mode))}`;
-    process.stdout.write(`plain node:http        ${Math.round(plain)} requests/s (best of ${a.rounds}${m('plain')})\n`);
-    process.stdout.write(`detect() alone         ${Math.round(detectOnly)} requests/s (costs ${((1 - detectOnly / plain) * 100).toFixed(1)} %${m('detect')})\n`);
-    process.stdout.write(`with the middleware    ${Math.round(withMw)} requests/s (costs ${(summary.cost * 100).toFixed(1)} %${m('middleware')})\n`);
+    const pct = (x) => `${(x * 100).toFixed(1)} %`;
+    process.stdout.write(`medians of ${a.rounds} rounds of ${a.seconds} s, ${a.connections} connections, ${failed} failed requests\n`);
+    process.stdout.write(`plain node:http        ${Math.round(summary.plain)} requests/s\n`);
+    process.stdout.write(`detect() alone         ${Math.round(summary.detect)} requests/s, costs ${pct(summary.detectCost)}\n`);
+    process.stdout.write(`with the middleware    ${Math.round(summary.middleware)} requests/s, costs ${pct(summary.middlewareCost)}\n`);
     process.stdout.write(`while replacing data   ${Math.round(reload.rps)} requests/s, ${reload.total} requests, ${reload.failed} failed, ` +
       `${reload.mismatches} differing detections, ${reload.replaced} replacements, ${reload.reloads} reloads, ` +
       `resident set ${reload.rssStartMiB.toFixed(1)} MiB at the start, ${reload.rssQuartersMiB.map((m) => m.toFixed(1)).join(' / ')} MiB at each quarter, ` +
       `${reload.rssMaxMiB.toFixed(1)} MiB at most\n`);
   }
-  return reload.failed === 0 && reload.mismatches === 0 && reload.reloadErrors.length === 0 ? 0 : 1;
+  return failed === 0 && reload.failed === 0 && reload.mismatches === 0 && reload.reloadErrors.length === 0 ? 0 : 1;
 }
 
 if (process.argv[2] === '--serve') {
