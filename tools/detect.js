@@ -6,8 +6,10 @@
 //                        [--device-id] [--threads N] [file]
 // A line is a User-Agent, or a JSON object of headers ({"User-Agent": ..., "sec-ch-ua-
 // platform": ...}) or of evidence keys ({"header.user-agent": ..., "query.x": ...}).
-// List properties give arrays; a property without a value gives null. Progress goes to
-// standard error every 10,000 lines. With --threads N the lines go in batches to N worker
+// List properties give arrays; a property without a value gives null. DeviceId names a
+// profile for each component the detector computes, which takes in the components of the
+// data's Accept-CH properties besides those of the properties asked for. Progress goes to
+// standard error every 10,000 lines. With --threads N the lines go in blocks to N worker
 // threads, each with its own engine on the file; the output keeps the input order and the
 // rate over the whole run goes to standard error at the end.
 
@@ -56,41 +58,82 @@ function evidenceOfLine(line) {
   return { 'header.user-agent': text };
 }
 
-// One output line (with its newline) for one input line, '' for a blank line.
-function outputOf(detect, args, line) {
-  const ev = evidenceOfLine(line);
-  if (!ev) return '';
-  const r = detect(ev);
-  const out = {};
-  for (const p of args.properties) {
-    let v = null;
-    try { v = r.values(p); } catch { v = null; }
-    out[p] = v === null ? null : v.length === 1 ? v[0] : v;
-  }
-  if (args.deviceId) out.DeviceId = r.deviceId();
-  return `${JSON.stringify(out)}\n`;
+// The value as the data spells it: booleans "True"/"False", numbers as text; a list of one
+// value is that value.
+function spelled(v) {
+  if (v === null || v === undefined) return null;
+  if (typeof v === 'boolean') return v ? 'True' : 'False';
+  if (typeof v === 'number') return String(v);
+  if (Array.isArray(v)) return v.length === 1 ? v[0] : [...v];
+  return v;
 }
 
-const BATCH = 1000;
+// Returns line => output line (with its newline), '' for a blank line. Detection goes
+// through DeviceDetector's one call where it gives the same text: the properties the data
+// has, none of them a double (whose text a number does not keep); the object interface
+// otherwise. A property the data lacks gives null either way.
+function detector(args) {
+  const { engine, detect } = openEngine(args.data, { preset: args.preset, properties: args.properties });
+  const types = new Map();
+  const props = engine.getMetaData().getProperties();
+  for (let i = 0, n = props.getSize(); i < n; i++) {
+    const p = props.getByIndex(i);
+    types.set(p.getName().toLowerCase(), String(p.getType()));
+  }
+  const known = args.properties.filter((p) => types.has(p.toLowerCase()));
+  let direct = null;
+  if (process.env.QVX_DETECT_TOOL_OBJECTS !== '1' && known.every((p) => types.get(p.toLowerCase()) !== 'double')) {
+    try {
+      const { DeviceDetector } = require('../lib/device-detector');
+      const d = new DeviceDetector({ dataFile: args.data, preset: args.preset, properties: known.length ? known : undefined });
+      const names = new Map(d.properties.map((n) => [n.toLowerCase(), n]));
+      const keys = args.properties.map((p) => names.get(p.toLowerCase()) || null);
+      direct = (ev) => {
+        const r = d.detect(ev);
+        const out = {};
+        for (let i = 0; i < keys.length; i++) out[args.properties[i]] = keys[i] === null ? null : spelled(r[keys[i]]);
+        if (args.deviceId) out.DeviceId = r.deviceId;
+        return out;
+      };
+    } catch { direct = null; }
+  }
+  const objects = (ev) => {
+    const r = detect(ev);
+    const out = {};
+    for (const p of args.properties) {
+      let v = null;
+      try { v = r.values(p); } catch { v = null; }
+      out[p] = v === null ? null : v.length === 1 ? v[0] : v;
+    }
+    if (args.deviceId) out.DeviceId = r.deviceId();
+    return out;
+  };
+  const one = direct || objects;
+  return (line) => {
+    const ev = evidenceOfLine(line);
+    return ev ? `${JSON.stringify(one(ev))}\n` : '';
+  };
+}
 
-// A worker thread: its own engine; batches of lines in, their output text out.
+// A worker thread: its own engine; blocks of whole lines in, their output text out.
 function runWorker() {
   const args = workerData.args;
-  const { detect } = openEngine(args.data, { preset: args.preset, properties: args.properties });
-  parentPort.on('message', ({ id, lines }) => {
-    let text = '';
+  const outputOf = detector(args);
+  parentPort.on('message', ({ id, text }) => {
+    let out = '';
     let n = 0;
-    for (const line of lines) {
-      const o = outputOf(detect, args, line);
-      if (o) { text += o; n++; }
+    for (const line of text.split('\n')) {
+      const o = outputOf(line);
+      if (o) { out += o; n++; }
     }
-    parentPort.postMessage({ id, text, n });
+    parentPort.postMessage({ id, text: out, n });
   });
 }
 
-// Fans the lines out over `args.threads` workers, at most two batches in flight each,
-// and writes the output in input order. Resolves with the number of requests.
-async function runThreaded(args, lines) {
+// Fans the input out over `args.threads` workers in blocks of whole lines (the main thread
+// only cuts the text at line ends), at most two blocks in flight per worker, and writes
+// the output in input order. Resolves with the number of requests.
+async function runThreaded(args, input) {
   const workers = [];
   const waiting = new Map();
   const done = new Map();
@@ -112,24 +155,25 @@ async function runThreaded(args, lines) {
   }
   let id = 0;
   const inFlight = new Set();
-  const send = (batch) => {
+  const send = (text) => {
     const myId = id++;
     const p = new Promise((resolve) => { waiting.set(myId, resolve); });
     inFlight.add(p);
     p.then(() => inFlight.delete(p));
-    workers[myId % workers.length].postMessage({ id: myId, lines: batch });
+    workers[myId % workers.length].postMessage({ id: myId, text });
   };
-  let batch = [];
-  for await (const line of lines) {
-    batch.push(line);
-    if (batch.length >= BATCH) {
-      send(batch);
-      batch = [];
-      while (inFlight.size >= 2 * workers.length && !failure) await Promise.race(inFlight);
-      if (failure) break;
-    }
+  input.setEncoding('utf8');
+  let carry = '';
+  for await (const chunk of input) {
+    const text = carry + chunk;
+    const end = text.lastIndexOf('\n');
+    if (end < 0) { carry = text; continue; }
+    carry = text.slice(end + 1);
+    send(text.slice(0, end));
+    while (inFlight.size >= 2 * workers.length && !failure) await Promise.race(inFlight);
+    if (failure) break;
   }
-  if (batch.length && !failure) send(batch);
+  if (carry && !failure) send(carry);
   while (inFlight.size && !failure) await Promise.race(inFlight);
   await Promise.all(workers.map((w) => w.terminate()));
   if (failure) throw failure;
@@ -143,21 +187,21 @@ async function main(argv) {
     return 0;
   }
   if (!fs.existsSync(args.data)) throw new Error(`${args.data} does not exist (build it with node tools/build-default-data.js)`);
-  const input = args.input ? fs.createReadStream(args.input) : process.stdin;
-  const lines = readline.createInterface({ input, crlfDelay: Infinity });
+  const input = args.input ? fs.createReadStream(args.input, { highWaterMark: 1 << 18 }) : process.stdin;
   const started = process.hrtime.bigint();
   if (args.threads) {
-    const n = await runThreaded(args, lines);
+    const n = await runThreaded(args, input);
     const s = Number(process.hrtime.bigint() - started) / 1e9;
     process.stderr.write(`detect: ${n} requests in ${s.toFixed(2)} s, ${Math.round(n / s)} per second, ${args.threads} thread${args.threads > 1 ? 's' : ''}\n`);
     return 0;
   }
-  const { detect } = openEngine(args.data, { preset: args.preset, properties: args.properties });
+  const outputOf = detector(args);
+  const lines = readline.createInterface({ input, crlfDelay: Infinity });
   let n = 0;
   let pending = '';
   const flush = () => { if (pending) { process.stdout.write(pending); pending = ''; } };
   for await (const line of lines) {
-    const o = outputOf(detect, args, line);
+    const o = outputOf(line);
     if (!o) continue;
     pending += o;
     if (pending.length > 1 << 16) flush();
