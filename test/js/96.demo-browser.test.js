@@ -144,7 +144,14 @@ test('the demo page in headless Chromium: first visit, the hints round trip, the
   const dir = tempDir('qvx-browser-');
   const children = [];
   let cdp = null;
-  t.after(() => { if (cdp) cdp.close(); for (const c of children) if (c.exitCode === null) c.kill('SIGKILL'); });
+  t.after(async () => {
+    // The browser closes itself and its helper processes; a kill is the fallback.
+    if (cdp) {
+      await Promise.race([cdp.call('Browser.close').catch(() => {}), new Promise((r) => setTimeout(r, 3000))]);
+      cdp.close();
+    }
+    for (const c of children) if (c.exitCode === null) c.kill('SIGKILL');
+  });
 
   const server = spawn(process.execPath, [path.join(ROOT, 'tools', 'demo.js'), '--serve', '0'], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
   children.push(server);
