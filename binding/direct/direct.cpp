@@ -360,8 +360,19 @@ void Detector::New(const FunctionCallbackInfo<Value> &info) {
 		return;
 	}
 	auto *instance = static_cast<Instance *>(info.Data().As<External>()->Value());
-	auto *detector = new Detector(instance);
-	if (!detector->init(isolate, isolate->GetCurrentContext(), info)) {
+	auto *detector = new (std::nothrow) Detector(instance);
+	if (detector == nullptr) {
+		throwError(isolate, "insufficient memory for the detector");
+		return;
+	}
+	bool ok = false;
+	try {
+		ok = detector->init(isolate, isolate->GetCurrentContext(), info);
+	}
+	catch (const std::exception &e) {
+		if (!isolate->IsExecutionTerminating()) throwError(isolate, e.what());
+	}
+	if (!ok) {
 		delete detector;
 		return;
 	}
@@ -910,6 +921,18 @@ void Detector::Refresh(const FunctionCallbackInfo<Value> &info) {
 	self->mapProperties(isolate);
 }
 
+// A method whose C++ failures (memory) become JavaScript errors instead of ending the
+// process; the detector's buffers are rebuilt by the next call.
+template <void (*Method)(const FunctionCallbackInfo<Value> &)>
+void guarded(const FunctionCallbackInfo<Value> &info) {
+	try {
+		Method(info);
+	}
+	catch (const std::exception &e) {
+		throwError(info.GetIsolate(), e.what());
+	}
+}
+
 void cleanup(void *data) {
 	auto *instance = static_cast<Instance *>(data);
 	// Detectors the collector has not freed yet go with their context.
@@ -933,10 +956,10 @@ NODE_MODULE_INIT(/* exports, module, context */) {
 	tpl->InstanceTemplate()->SetInternalFieldCount(1);
 	Local<Signature> signature = Signature::New(isolate, tpl);
 	tpl->PrototypeTemplate()->Set(isolate, "detect",
-		FunctionTemplate::New(isolate, Detector::Detect, Local<Value>(), signature));
+		FunctionTemplate::New(isolate, guarded<Detector::Detect>, Local<Value>(), signature));
 	tpl->PrototypeTemplate()->Set(isolate, "explain",
-		FunctionTemplate::New(isolate, Detector::Explain, Local<Value>(), signature));
+		FunctionTemplate::New(isolate, guarded<Detector::Explain>, Local<Value>(), signature));
 	tpl->PrototypeTemplate()->Set(isolate, "refresh",
-		FunctionTemplate::New(isolate, Detector::Refresh, Local<Value>(), signature));
+		FunctionTemplate::New(isolate, guarded<Detector::Refresh>, Local<Value>(), signature));
 	exports->Set(context, interned(isolate, "Detector"), tpl->GetFunction(context).ToLocalChecked()).Check();
 }
