@@ -60,6 +60,11 @@ function vectorToArray(v) {
 
 function isBytes(v) { return v instanceof Uint8Array; }
 
+// Sets an own data property whatever the name (a property name comes from the data file).
+function define(object, name, value) {
+  Object.defineProperty(object, name, { value, enumerable: true, writable: true, configurable: true });
+}
+
 function checkOptions(options) {
   if (options === undefined || options === null) return {};
   if (typeof options !== 'object' || Array.isArray(options)) {
@@ -162,7 +167,8 @@ function describe(engine) {
 // order, then the device id): one object literal with the names written in, so every
 // result shares one shape and no name string is made per request.
 function resultMaker(names) {
-  const fields = names.map((n, i) => `${JSON.stringify(n)}: v[${i}]`);
+  // "__proto__" as a plain key would set the prototype; computed, it is a property.
+  const fields = names.map((n, i) => `${n === '__proto__' ? `[${JSON.stringify(n)}]` : JSON.stringify(n)}: v[${i}]`);
   fields.push(`deviceId: v[${names.length}]`);
   // eslint-disable-next-line no-new-func
   return new Function('v', `return { ${fields.join(', ')} };`);
@@ -202,7 +208,7 @@ class DeviceDetector extends EventEmitter {
       }
       names = [...new Set(o.properties.map((p) => byLower.get(p.toLowerCase())))];
       for (const n of info.all.keys()) if (n.endsWith(ACCEPT_CH_SUFFIX) && !names.includes(n)) names.push(n);
-      this._engine = this._open(this._dataFile !== null ? this._dataFile : o.data, names);
+      this._engine = directAddon() ? null : this._open(this._dataFile !== null ? this._dataFile : o.data, names);
     } else {
       names = [...info.all.keys()];
       this._engine = probe;
@@ -338,8 +344,8 @@ class DeviceDetector extends EventEmitter {
     const evidence = evidenceOf(input, this._accepted);
     const results = this._process(evidence);
     const out = {};
-    for (let i = 0; i < this._names.length; i++) out[this._names[i]] = this._value(results, i).value;
-    out.deviceId = results.getDeviceId();
+    for (let i = 0; i < this._names.length; i++) define(out, this._names[i], this._value(results, i).value);
+    define(out, 'deviceId', results.getDeviceId());
     Object.defineProperty(out, HINTS_PRESENT, { value: this._hintMask(evidence) });
     return Object.freeze(out);
   }
@@ -371,8 +377,8 @@ class DeviceDetector extends EventEmitter {
     const noValueReasons = {};
     for (let i = 0; i < this._names.length; i++) {
       const { value, reason } = this._value(results, i);
-      values[this._names[i]] = value;
-      if (reason !== null) noValueReasons[this._names[i]] = reason;
+      define(values, this._names[i], value);
+      if (reason !== null) define(noValueReasons, this._names[i], reason);
     }
     const deviceId = results.getDeviceId();
     const n = results.getUserAgents();
