@@ -226,3 +226,32 @@ test('overridden values follow the request, not an earlier one', { skip }, () =>
   }
   if (direct.properties.includes('ScreenPixelsWidth')) assert.ok(overridden > 0);
 });
+
+test('property names from the data are own properties, whatever they are', () => {
+  const { tempDir, writeModelFile, runTool } = require('./helpers');
+  const dir = tempDir();
+  // Written as JSON text: an object literal would take "__proto__" as its prototype.
+  const json = `{
+    "name": "Odd names",
+    "components": [{ "id": 1, "name": "C", "defaultProfile": 1,
+      "headers": [{ "name": "User-Agent", "performance": "root", "predictive": "root" }] }],
+    "properties": [{ "name": "__proto__", "component": "C" }, { "name": "constructor", "component": "C" },
+      { "name": "a\\"b\\u2028", "component": "C" }],
+    "profiles": [
+      { "id": 1, "component": "C", "values": { "__proto__": "one", "constructor": "c1", "a\\"b\\u2028": "x" } },
+      { "id": 2, "component": "C", "values": { "__proto__": "two", "constructor": "c2", "a\\"b\\u2028": "y" } }
+    ],
+    "nodes": [{ "label": "root", "first": 0, "last": 10, "noMatch": 1, "hashes": [{ "text": "abc", "next": 2 }] }]
+  }`;
+  const file = path.join(dir, 'odd.hash');
+  const run = runTool('write-datafile.js', [writeModelFile(dir, 'odd', json), file]);
+  assert.equal(run.status, 0, run.stderr);
+  for (const d of [new DeviceDetector({ dataFile: file, predictiveGraph: true }), objectPath({ dataFile: file, predictiveGraph: true })]) {
+    const r = d.detect({ 'user-agent': 'xxabcxx' });
+    assert.equal(Object.getPrototypeOf(r), Object.prototype);
+    assert.deepEqual(Object.keys(r), ['__proto__', 'constructor', 'a"b\u2028', 'deviceId']);
+    assert.equal(Object.getOwnPropertyDescriptor(r, '__proto__').value, 'two');
+    assert.equal(r.constructor, 'c2');
+    assert.equal(Object.getPrototypeOf(d.explain({ 'user-agent': 'xxabcxx' }).values), Object.prototype);
+  }
+});
