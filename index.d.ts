@@ -306,3 +306,175 @@ export class Transform extends SwigObject {
   fromBase64GHEV(base64: string): MapStringStringSwig;
   fromSUA(json: string): MapStringStringSwig;
 }
+
+// DeviceDetector (lib/device-detector.js): detection of one request in one call.
+
+/** The five configurations of the engine by name. */
+export type DetectorPreset = 'MaxPerformance' | 'HighPerformance' | 'LowMemory' | 'Balanced' | 'BalancedTemp';
+
+export interface DeviceDetectorOptions {
+  /** Path of a data file (default: the package's data/default.hash). */
+  dataFile?: string;
+  /** A data file image in memory; not with dataFile. */
+  data?: Uint8Array;
+  /** Default MaxPerformance. */
+  preset?: DetectorPreset;
+  /** The properties to compute, in any letter case (default: every property of the data). */
+  properties?: readonly string[];
+  performanceGraph?: boolean;
+  predictiveGraph?: boolean;
+  drift?: number;
+  difference?: number;
+  /** Threads expected to detect at once (for the presets that read from the file). */
+  concurrency?: number;
+  /** Reload when the data file is replaced; { debounce } in milliseconds (default 200). */
+  watch?: boolean | { debounce?: number };
+}
+
+/** A property value: Boolean, number, list, text (also JavaScript snippets), or null for none. */
+export type DetectedValue = boolean | number | string | readonly string[] | null;
+
+/** The frozen result of detect: every property of the detector, and the device id. */
+export type DetectionResult = {
+  readonly [property: string]: DetectedValue;
+} & {
+  readonly deviceId: string;
+  readonly IsMobile?: boolean | null;
+  readonly IsCrawler?: boolean | null;
+  readonly DeviceType?: string | null;
+  readonly HardwareVendor?: string | null;
+  readonly HardwareModel?: string | null;
+  readonly PlatformName?: string | null;
+  readonly PlatformVersion?: string | null;
+  readonly BrowserName?: string | null;
+  readonly BrowserVersion?: string | null;
+  readonly CrawlerName?: string | null;
+};
+
+/** A headers object (any letter case; arrays are joined as HTTP joins repeated headers). */
+export type HeadersInput = Record<string, string | readonly string[] | undefined>;
+
+/** A request: its headers, the cookies of its Cookie header, the query string of its URL. */
+export interface RequestInput {
+  headers: HeadersInput;
+  url?: string;
+  method?: string;
+}
+
+/** A headers object, a request, or evidence keys with "header.", "cookie." and "query." prefixes. */
+export type DetectionInput = HeadersInput | RequestInput;
+
+export type MatchMethod = 'NONE' | 'PERFORMANCE' | 'COMBINED' | 'PREDICTIVE';
+
+export interface ComponentExplanation {
+  index: number;
+  name: string | null;
+  profileId: number | null;
+  method: MatchMethod;
+  difference?: number;
+  drift?: number;
+  iterations?: number;
+  matchedNodes?: number;
+  /** The evidence header whose graphs matched, or null. */
+  header: string | null;
+  matchedUserAgent?: string | null;
+}
+
+export interface Explanation {
+  values: { readonly [property: string]: DetectedValue };
+  deviceId: string;
+  /** Why each property without a value has none. */
+  noValueReasons: { [property: string]: string };
+  method: MatchMethod;
+  difference: number;
+  drift: number;
+  iterations: number;
+  matchedNodes: number;
+  /** Per component of the data (only through the direct addon). */
+  components: ComponentExplanation[];
+  /** The evidence the engine was given, by lower-case key. */
+  evidence: { [key: string]: string };
+}
+
+export interface ReloadInfo {
+  /** The file loaded, or null for an image. */
+  source: string | null;
+  product: string;
+  published: globalThis.Date;
+  milliseconds: number;
+}
+
+export class DeviceDetector {
+  constructor(options?: DeviceDetectorOptions);
+  /** The property names every result holds, in order. */
+  readonly properties: readonly string[];
+  /** Lower-case names of the client-hint headers the data asks for (for Vary). */
+  readonly hintHeaders: readonly string[];
+  /** The data file served, or null for an image. */
+  readonly dataFile: string | null;
+  readonly preset: DetectorPreset;
+  /** True when detections go through the direct addon. */
+  readonly direct: boolean;
+  /** Throws TypeError for input that is not an object and for non-text values of keys the engine reads. */
+  detect(input: DetectionInput): DetectionResult;
+  explain(input: DetectionInput): Explanation;
+  /** The Accept-CH value the data asks for with the result; "" when there is nothing to ask. */
+  acceptCH(result: DetectionResult | object): string;
+  /** Synchronous; throws an Error naming the file when it is refused, and the old data goes on serving. */
+  reload(fileOrImage?: string | Uint8Array): ReloadInfo;
+  /** Stops watching the data file. */
+  close(): void;
+  on(event: 'reload', listener: (info: ReloadInfo) => void): this;
+  on(event: 'error', listener: (err: Error) => void): this;
+  once(event: 'reload', listener: (info: ReloadInfo) => void): this;
+  once(event: 'error', listener: (err: Error) => void): this;
+  off(event: 'reload' | 'error', listener: (...args: any[]) => void): this;
+  removeAllListeners(event?: 'reload' | 'error'): this;
+  listenerCount(event: 'reload' | 'error'): number;
+}
+
+// The request middleware (lib/middleware.js) and the Fastify plugin (lib/fastify.js).
+
+/** What the middleware needs of a detector; a DeviceDetector has it. */
+export interface MiddlewareDetector {
+  detect(input: object): Readonly<Record<string, unknown>>;
+  acceptCH(result: object): string;
+  readonly hintHeaders?: readonly string[];
+}
+
+/** The middleware's own options; any other key is an option of the DeviceDetector it makes. */
+export interface MiddlewareOptions {
+  detector?: MiddlewareDetector;
+  /** Where the result goes on the request (default "device"). */
+  property?: string;
+  /** false leaves Accept-CH out (default true). */
+  acceptCH?: boolean;
+  /** true repeats the asked hints in Critical-CH; an array names the ones to repeat. */
+  criticalCH?: boolean | readonly string[];
+  /** false leaves Vary alone (default true). */
+  vary?: boolean;
+  onError?: (err: unknown, req: MiddlewareRequest, res: MiddlewareResponse, next?: (err?: unknown) => void) => void;
+  [detectorOption: string]: unknown;
+}
+
+export interface MiddlewareRequest {
+  headers: Record<string, string | string[] | undefined>;
+  url?: string;
+  [key: string]: any;
+}
+
+export interface MiddlewareResponse {
+  getHeader(name: string): number | string | string[] | undefined;
+  setHeader(name: string, value: number | string | readonly string[]): unknown;
+  statusCode: number;
+  end(): unknown;
+}
+
+/** Called without next (a plain node:http handler) it returns the result, or undefined once it answered 500. */
+export type DeviceMiddleware = ((req: MiddlewareRequest, res: MiddlewareResponse, next?: (err?: unknown) => void) =>
+  Readonly<Record<string, unknown>> | undefined) & { readonly detector: MiddlewareDetector };
+
+export function middleware(options?: MiddlewareOptions): DeviceMiddleware;
+
+/** fastify.register(fastifyPlugin, options): request.device (or the property named) on every request of the scope. */
+export function fastifyPlugin(instance: any, options: MiddlewareOptions, done: (err?: Error) => void): void;

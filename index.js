@@ -1,6 +1,8 @@
 'use strict';
 // Loads the native module DeviceDetectionHashEngineModule from the first build folder
-// that holds it; QVX_MODULE_PATH names the file directly when set.
+// that holds it; QVX_MODULE_PATH names the file directly when set. Its exports are the
+// 34 classes of the object interface; DeviceDetector, the one-call detector built on
+// them, is added as a non-enumerable property so the class list stays as it is.
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -25,4 +27,18 @@ function load() {
     `cmake --build build/default". Looked in:\n  ${tried.join('\n  ')}`);
 }
 
-module.exports = load();
+const mod = load();
+if (!Object.hasOwn(mod, 'DeviceDetector')) {
+  Object.defineProperty(mod, 'DeviceDetector', {
+    enumerable: false,
+    configurable: false,
+    get() { return require('./lib/device-detector').DeviceDetector; },
+  });
+}
+// The request middleware and the Fastify plugin, non-enumerable like DeviceDetector.
+for (const [name, file] of [['middleware', './lib/middleware'], ['fastifyPlugin', './lib/fastify']]) {
+  if (!Object.hasOwn(mod, name)) {
+    Object.defineProperty(mod, name, { enumerable: false, configurable: false, get() { return require(file)[name]; } });
+  }
+}
+module.exports = mod;

@@ -54,7 +54,29 @@ if command -v clang++ >/dev/null 2>&1 && ls test/fuzz/*.cpp >/dev/null 2>&1; the
   done
 fi
 
+# The demo page test drives headless Chromium; install Debian's package where it is missing
+# and this run may (root with apt-get). Elsewhere that test is skipped and says why.
+if ! command -v chromium >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    step "chromium (Debian package, for the demo page test)"
+    mkdir -p build
+    log=build/apt-chromium.log
+    if { DEBIAN_FRONTEND=noninteractive apt-get install -y -q chromium \
+         || { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q chromium; }; } </dev/null >"$log" 2>&1; then
+      chromium --version 2>/dev/null || true
+    else
+      tail -n 5 "$log"
+      echo "chromium could not be installed: the demo page test will be skipped"
+    fi
+  else
+    echo "chromium is missing and cannot be installed here (needs root and apt-get): the demo page test will be skipped"
+  fi
+fi
+
 if ls test/js/*.test.js >/dev/null 2>&1; then
+  # Several suites detect over the default data; build it once before they run in parallel.
+  step "default data file"
+  node tools/build-default-data.js --if-missing --quiet
   step "JavaScript tests"
   node --test test/js/
 fi

@@ -3,7 +3,8 @@
 // `npm run demo`: the first command after a fresh clone. Installs the pinned packages,
 // builds the native module and the default data file when they are missing, then prints
 // what the engine detects for a handful of real requests, or for the one User-Agent
-// given: npm run demo -- "<User-Agent>".
+// given: npm run demo -- "<User-Agent>". With --serve [port] (default 3000; 0 picks a free
+// one) it serves the demo page on loopback instead (tools/demo/server.js) until stopped.
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -72,7 +73,25 @@ function show(detect, title, evidence) {
   process.stdout.write(`${lines.join('\n')}\n\n`);
 }
 
+function serve(argv) {
+  const port = argv[0] === undefined ? 3000 : Number(argv[0]);
+  if (!Number.isInteger(port) || port < 0 || port > 65535) throw new Error(`--serve takes a port number, not ${argv[0]}`);
+  const file = prepare();
+  const { DeviceDetector } = require('../lib/device-detector');
+  const { createDemoServer } = require('./demo/server');
+  const detector = new DeviceDetector({ dataFile: file });
+  const server = createDemoServer({ detector, dataFile: file });
+  server.on('error', (e) => { say(e.message); process.exit(1); });
+  server.listen(port, '127.0.0.1', () => {
+    process.stdout.write(`demo: serving http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)\n`);
+  });
+  const stop = () => { server.close(); server.closeAllConnections(); if (detector.close) detector.close(); };
+  process.once('SIGINT', stop);
+  process.once('SIGTERM', stop);
+}
+
 function main(argv) {
+  if (argv[0] === '--serve') { serve(argv.slice(1)); return; }
   const file = prepare();
   const { openEngine } = require('./lib/engine');
   const { engine, detect } = openEngine(file, { preset: 'MaxPerformance' });

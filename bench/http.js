@@ -1,0 +1,256 @@
+#!/usr/bin/env node
+'use strict';
+// HTTP load on loopback with autocannon: requests per second of a plain node:http server
+// with and without the detection middleware (and with detect() alone, without the
+// middleware's response headers), then the middleware's server while its data
+// file is replaced (rename onto it) a number of times, watched by the detector.
+//   node bench/http.js [--seconds 2] [--connections 10] [--rounds 9] [--replacements 100]
+//                      [--max-requests 2000000] [--pin serverCpu,loadCpu] [--json]
+// The server runs in a child process, so that it and the load generator each have a core
+// (--pin puts them on the two CPUs named, with taskset).
+// Every run is bounded in time (--seconds, the reload run by the replacements) and in
+// requests (--max-requests). In the reload run the server checks every detection against
+// the one it made before the load for the same request and answers 500 on a difference,
+// so a response from a half-loaded data set counts as a failed request; it also samples
+// its resident set.
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const http = require('node:http');
+const { spawn, spawnSync } = require('node:child_process');
+
+const ROOT = path.join(__dirname, '..');
+const CHECKED = ['DeviceType', 'IsMobile', 'HardwareVendor', 'HardwareModel', 'PlatformName', 'PlatformVersion',
+  'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName'];
+
+// --- the server (child process) ---------------------------------------------------------
+function serve(mode, dataFile, requests) {
+  const { DeviceDetector } = require('../lib/device-detector');
+  const { middleware } = require('../lib/middleware');
+  let detector = null;
+  let mw = null;
+  const stats = { reloads: 0, reloadErrors: [], mismatches: 0, rss: [] };
+  const expected = new Map();
+  if (mode !== 'plain') {
+    detector = new DeviceDetector({ dataFile, properties: CHECKED, watch: mode === 'reload' ? { debounce: 20 } : false });
+    detector.on('reload', () => { stats.reloads++; });
+    detector.on('error', (e) => { stats.reloadErrors.push(e.message); });
+    mw = middleware({ detector });
+    for (const r of requests) {
+      const d = detector.detect(r.headers);
+      expected.set(r.headers['user-agent'], JSON.stringify(CHECKED.map((p) => d[p])) + d.deviceId);
+    }
+  }
+  const body = '{"ok":true}';
+  const server = http.createServer((req, res) => {
+    if (req.url === '/stats') { res.end(JSON.stringify({ ...stats, rssNow: process.memoryUsage.rss() })); return; }
+    if (mode === 'plain' || mode === 'detect') {
+      // detect: the detection alone, without the middleware's response headers.
+      const type = mode === 'detect' ? detector.detect(req).DeviceType : null;
+      res.setHeader('Content-Type', 'application/json');
+      res.end(type === null ? body : `{"ok":true,"type":${JSON.stringify(type)}}`);
+      return;
+    }
+    mw(req, res, () => {
+      const d = req.device;
+      if (mode === 'reload') {
+        const want = expected.get(req.headers['user-agent']);
+        if (want !== JSON.stringify(CHECKED.map((p) => d[p])) + d.deviceId) {
+          stats.mismatches++;
+          res.statusCode = 500;
+          res.end('a detection differs from the one made before the load');
+          return;
+        }
+      }
+      res.setHeader('Content-Type', 'application/json');
+      res.end(`{"ok":true,"type":${JSON.stringify(d.DeviceType)}}`);
+    });
+  });
+  const sampler = setInterval(() => stats.rss.push(process.memoryUsage.rss()), 250);
+  sampler.unref();
+  server.keepAliveTimeout = 30000;
+  server.listen(0, '127.0.0.1', () => process.send({ port: server.address().port }));
+  process.on('message', (m) => { if (m === 'stop') { server.close(); server.closeAllConnections(); if (detector) detector.close(); process.exit(0); } });
+}
+
+// --- the load generator -----------------------------------------------------------------
+function parseArgs(argv) {
+  const a = { seconds: 2, connections: 10, rounds: 9, replacements: 100, maxRequests: 2000000, json: false, pin: null };
+  for (let i = 0; i < argv.length; i++) {
+    const x = argv[i];
+    const num = () => { const n = Number(argv[++i]); if (!Number.isFinite(n) || n <= 0) throw new Error(`${x} takes a positive number`); return n; };
+    if (x === '--seconds') a.seconds = num();
+    else if (x === '--connections') a.connections = Math.round(num());
+    else if (x === '--rounds') a.rounds = Math.round(num());
+    else if (x === '--replacements') a.replacements = Math.round(num());
+    else if (x === '--max-requests') a.maxRequests = Math.round(num());
+    else if (x === '--json') a.json = true;
+    else if (x === '--pin') {
+      a.pin = String(argv[++i] || '').split(',');
+      if (a.pin.length !== 2 || !a.pin.every((c) => /^\d+$/.test(c))) throw new Error('--pin takes two CPU numbers: server,load');
+    }
+    else throw new Error(`unknown option ${x}`);
+  }
+  return a;
+}
+
+// Real requests: distinct User-Agents of the benchmark corpus, some with client hints.
+function sampleRequests(n = 200) {
+  const { loadCorpus } = require('../tools/corpus');
+  const seen = new Set();
+  const out = [];
+  for (const e of loadCorpus()) {
+    if (seen.has(e.userAgent) || !/^[\x20-\x7e]+$/.test(e.userAgent)) continue;
+    seen.add(e.userAgent);
+    const headers = {};
+    for (const [k, v] of Object.entries(e.headers || { 'User-Agent': e.userAgent })) headers[k.toLowerCase()] = String(v);
+    out.push({ method: 'GET', path: '/', headers });
+    if (out.length >= n) break;
+  }
+  return out;
+}
+
+function startServer(mode, dataFile, requests, a) {
+  const node = [process.execPath, __filename, '--serve', mode, dataFile];
+  const [cmd, ...args] = a.pin ? ['taskset', '-c', a.pin[0], ...node] : node;
+  const child = spawn(cmd, args, { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
+  child.send({ requests });
+  return new Promise((resolve, reject) => {
+    child.once('message', (m) => resolve({ child, port: m.port }));
+    child.once('exit', (code) => reject(new Error(`the ${mode} server exited with ${code}`)));
+  });
+}
+
+function stopServer(child) {
+  return new Promise((resolve) => { child.once('exit', resolve); child.send('stop'); });
+}
+
+function getStats(port) {
+  return new Promise((resolve, reject) => {
+    http.get({ host: '127.0.0.1', port, path: '/stats', agent: false }, (res) => {
+      let s = '';
+      res.on('data', (d) => { s += d; });
+      res.on('end', () => resolve(JSON.parse(s)));
+    }).on('error', reject);
+  });
+}
+
+function load(port, requests, seconds, a) {
+  const autocannon = require('autocannon');
+  return autocannon({
+    url: `http://127.0.0.1:${port}`, connections: a.connections, duration: seconds, maxOverallRequests: a.maxRequests,
+    requests, timeout: 10,
+  });
+}
+
+// The three servers run side by side and the load goes to each in turn for `seconds`, round
+// after round, so that each round's neighbours on a shared machine weigh on all three
+// alike; the cost is taken round by round against that round's plain server.
+async function measureAll(modes, dataFile, requests, a) {
+  const servers = [];
+  try {
+    for (const mode of modes) servers.push({ mode, ...(await startServer(mode, dataFile, requests, a)) });
+    for (const s of servers) await load(s.port, requests, 1, a); // warm-up
+    const rounds = [];
+    for (let i = 0; i < a.rounds; i++) {
+      const round = {};
+      for (const s of servers) {
+        const r = await load(s.port, requests, a.seconds, a);
+        round[s.mode] = { rps: r.requests.average, total: r.requests.total, failed: r.errors + r.timeouts + r.non2xx, latencyP99: r.latency.p99 };
+      }
+      rounds.push(round);
+      process.stderr.write(`http: round ${i + 1}: ${modes.map((m) => `${m} ${Math.round(round[m].rps)}/s`).join(', ')}\n`);
+    }
+    return rounds;
+  } finally {
+    for (const s of servers) await stopServer(s.child);
+  }
+}
+
+async function reloadRun(dataFile, requests, a) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qvx-http-'));
+  const live = path.join(dir, 'live.hash');
+  fs.copyFileSync(dataFile, live);
+  const image = fs.readFileSync(dataFile);
+  const { child, port } = await startServer('reload', live, requests, a);
+  try {
+    await load(port, requests, 2, a);
+    const before = await getStats(port);
+    const interval = 120;
+    const seconds = Math.ceil((a.replacements * interval) / 1000) + 2;
+    const running = load(port, requests, seconds, a);
+    let replaced = 0;
+    await new Promise((resolve) => {
+      const timer = setInterval(() => {
+        // A new file written beside the live one and renamed onto it, as a deployment does.
+        const next = path.join(dir, `next-${replaced}.hash`);
+        fs.writeFileSync(next, image);
+        fs.renameSync(next, live);
+        if (++replaced >= a.replacements) { clearInterval(timer); resolve(); }
+      }, interval);
+    });
+    const r = await running;
+    await new Promise((res) => setTimeout(res, 300));
+    const after = await getStats(port);
+    const rssDuring = after.rss.slice(before.rss.length);
+    return {
+      mode: 'reload', rps: r.requests.average, total: r.requests.total, failed: r.errors + r.timeouts + r.non2xx,
+      latencyP99: r.latency.p99, replaced, reloads: after.reloads - before.reloads, reloadErrors: after.reloadErrors,
+      mismatches: after.mismatches, rssStartMiB: before.rssNow / 2 ** 20, rssMaxMiB: Math.max(...rssDuring) / 2 ** 20,
+      rssEndMiB: after.rssNow / 2 ** 20,
+      // The resident set at each quarter of the run: flat, or growing with the reloads.
+      rssQuartersMiB: [1, 2, 3, 4].map((q) => rssDuring[Math.min(rssDuring.length - 1, Math.floor((q * rssDuring.length) / 4))] / 2 ** 20),
+    };
+  } finally {
+    await stopServer(child);
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function main(argv) {
+  const a = parseArgs(argv);
+  // The load generator on its own CPU too (the server's is set when it starts).
+  if (a.pin) spawnSync('taskset', ['-p', '-c', a.pin[1], String(process.pid)], { stdio: 'ignore' });
+  const { buildDefaultData } = require('../tools/build-default-data');
+  const dataFile = buildDefaultData({ ifMissing: true });
+  const requests = sampleRequests();
+  const modes = ['plain', 'detect', 'middleware'];
+  const rounds = await measureAll(modes, dataFile, requests, a);
+  const median = (v) => {
+    const x = [...v].sort((p, q) => p - q);
+    return x.length % 2 ? x[(x.length - 1) / 2] : (x[x.length / 2 - 1] + x[x.length / 2]) / 2;
+  };
+  const rps = (mode) => median(rounds.map((r) => r[mode].rps));
+  const cost = (mode) => median(rounds.map((r) => 1 - r[mode].rps / r.plain.rps));
+  const failed = rounds.reduce((n, r) => n + modes.reduce((m, k) => m + r[k].failed, 0), 0);
+  const reload = await reloadRun(dataFile, requests, a);
+  const summary = {
+    date: new Date().toISOString(), node: process.version, cpus: os.cpus().length, cpu: os.cpus()[0].model, load: os.loadavg(),
+    connections: a.connections, seconds: a.seconds, rounds: a.rounds, pin: a.pin,
+    plain: rps('plain'), detect: rps('detect'), middleware: rps('middleware'),
+    detectCost: cost('detect'), middlewareCost: cost('middleware'), failed, reload, perRound: rounds,
+  };
+  if (a.json) process.stdout.write(`${JSON.stringify(summary)}\n`);
+  else {
+    const pct = (x) => `${(x * 100).toFixed(1)} %`;
+    process.stdout.write(`medians of ${a.rounds} rounds of ${a.seconds} s, ${a.connections} connections, ${failed} failed requests\n`);
+    process.stdout.write(`plain node:http        ${Math.round(summary.plain)} requests/s\n`);
+    process.stdout.write(`detect() alone         ${Math.round(summary.detect)} requests/s, costs ${pct(summary.detectCost)}\n`);
+    process.stdout.write(`with the middleware    ${Math.round(summary.middleware)} requests/s, costs ${pct(summary.middlewareCost)}\n`);
+    process.stdout.write(`while replacing data   ${Math.round(reload.rps)} requests/s, ${reload.total} requests, ${reload.failed} failed, ` +
+      `${reload.mismatches} differing detections, ${reload.replaced} replacements, ${reload.reloads} reloads, ` +
+      `resident set ${reload.rssStartMiB.toFixed(1)} MiB at the start, ${reload.rssQuartersMiB.map((m) => m.toFixed(1)).join(' / ')} MiB at each quarter, ` +
+      `${reload.rssMaxMiB.toFixed(1)} MiB at most\n`);
+  }
+  return failed === 0 && reload.failed === 0 && reload.mismatches === 0 && reload.reloadErrors.length === 0 ? 0 : 1;
+}
+
+if (process.argv[2] === '--serve') {
+  process.once('message', ({ requests }) => serve(process.argv[3], process.argv[4], requests));
+} else {
+  main(process.argv.slice(2)).then((code) => { process.exitCode = code; }, (e) => {
+    process.stderr.write(`http: ${e.message}\n`);
+    process.exitCode = 1;
+  });
+}

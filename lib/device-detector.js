@@ -1,0 +1,511 @@
+'use strict';
+// DeviceDetector: detection of one request in one call. Opens a Hash engine on a data
+// file (or a data file image in memory), takes a request, its headers or prefixed
+// evidence, and gives a frozen plain object of typed values keyed by property name.
+// Reloads replace the data through the engine's refresh, so detections in flight finish
+// on the data they started with; a refused file leaves the old data serving.
+//
+// Detection goes through the direct addon (QuorvexDirect.node) when it is built, and
+// through the object interface of DeviceDetectionHashEngineModule otherwise; both give
+// the same results.
+
+const fs = require('node:fs');
+const path = require('node:path');
+const EventEmitter = require('node:events');
+const { evidenceOf, isRequest } = require('./evidence');
+
+const DEFAULT_DATA_FILE = path.join(__dirname, '..', 'data', 'default.hash');
+
+const PRESETS = {
+  MaxPerformance: 'setMaxPerformance', HighPerformance: 'setHighPerformance', LowMemory: 'setLowMemory',
+  Balanced: 'setBalanced', BalancedTemp: 'setBalancedTemp',
+};
+// Servers detect often and load once: everything in memory, no file reads per request.
+const DEFAULT_PRESET = 'MaxPerformance';
+
+const OPTIONS = ['dataFile', 'data', 'preset', 'properties', 'performanceGraph', 'predictiveGraph', 'drift',
+  'difference', 'concurrency', 'watch'];
+
+const ACCEPT_CH_SUFFIX = 'Accept-CH';
+// The hints present in the request, as a bit mask over `hintHeaders`; not enumerable.
+const HINTS_PRESENT = Symbol('hintsPresent');
+
+// A header name (an HTTP token).
+const HEADER_NAME = /^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/;
+
+const METHODS = ['NONE', 'PERFORMANCE', 'COMBINED', 'PREDICTIVE'];
+
+let moduleCache = null;
+function objectInterface() {
+  if (!moduleCache) moduleCache = require('../index.js');
+  return moduleCache;
+}
+
+// The direct addon, or null when it is not built or QVX_DIRECT=0 asks for the object
+// interface (read at each construction).
+let directCache;
+function directAddon() {
+  if (process.env.QVX_DIRECT === '0') return null;
+  if (directCache === undefined) {
+    try { directCache = require('./direct-addon').load(); } catch { directCache = null; }
+  }
+  return directCache;
+}
+
+function vectorToArray(v) {
+  const out = [];
+  for (let i = 0, n = v.size(); i < n; i++) out.push(v.get(i));
+  return out;
+}
+
+function isBytes(v) { return v instanceof Uint8Array; }
+
+// Sets an own data property whatever the name (a property name comes from the data file).
+function define(object, name, value) {
+  Object.defineProperty(object, name, { value, enumerable: true, writable: true, configurable: true });
+}
+
+function checkOptions(options) {
+  if (options === undefined || options === null) return {};
+  if (typeof options !== 'object' || Array.isArray(options)) {
+    throw new TypeError('DeviceDetector options must be an object');
+  }
+  const unknown = Object.keys(options).filter((k) => !OPTIONS.includes(k));
+  if (unknown.length) {
+    throw new Error(`DeviceDetector: unknown option${unknown.length > 1 ? 's' : ''} ${unknown.map((k) => `"${k}"`).join(', ')} ` +
+      `(known: ${OPTIONS.join(', ')})`);
+  }
+  const o = { ...options };
+  if (o.dataFile !== undefined && o.data !== undefined) throw new Error('DeviceDetector: give dataFile or data, not both');
+  if (o.dataFile !== undefined && typeof o.dataFile !== 'string') throw new TypeError('DeviceDetector: dataFile must be a path');
+  if (o.data !== undefined && !isBytes(o.data)) throw new TypeError('DeviceDetector: data must be a Buffer or Uint8Array');
+  if (o.preset !== undefined && !Object.hasOwn(PRESETS, o.preset)) {
+    throw new Error(`DeviceDetector: unknown preset "${o.preset}" (known: ${Object.keys(PRESETS).join(', ')})`);
+  }
+  if (o.properties !== undefined && o.properties !== null &&
+    (!Array.isArray(o.properties) || o.properties.some((p) => typeof p !== 'string' || !p))) {
+    throw new TypeError('DeviceDetector: properties must be an array of property names');
+  }
+  for (const k of ['performanceGraph', 'predictiveGraph']) {
+    if (o[k] !== undefined && typeof o[k] !== 'boolean') throw new TypeError(`DeviceDetector: ${k} must be true or false`);
+  }
+  for (const k of ['drift', 'difference']) {
+    if (o[k] !== undefined && (!Number.isInteger(o[k]) || o[k] < 0 || o[k] > 0x7fffffff)) {
+      throw new TypeError(`DeviceDetector: ${k} must be a whole number from 0`);
+    }
+  }
+  if (o.concurrency !== undefined && (!Number.isInteger(o.concurrency) || o.concurrency < 1 || o.concurrency > 65535)) {
+    throw new TypeError('DeviceDetector: concurrency must be a whole number from 1 to 65535');
+  }
+  if (o.watch !== undefined && typeof o.watch !== 'boolean' &&
+    !(o.watch && typeof o.watch === 'object' && (o.watch.debounce === undefined || Number.isFinite(o.watch.debounce)))) {
+    throw new TypeError('DeviceDetector: watch must be true, false or { debounce: milliseconds }');
+  }
+  if (o.watch && o.data !== undefined) throw new Error('DeviceDetector: watch needs dataFile, not data');
+  return o;
+}
+
+// The type of a property's values as the results give them.
+function kindOf(meta) {
+  if (meta.getIsList()) return 'list';
+  const t = String(meta.getType());
+  if (t === 'bool') return 'bool';
+  if (t === 'int') return 'int';
+  if (t === 'double') return 'double';
+  if (t.endsWith('[]')) return 'list';
+  return 'string';
+}
+
+// What the detector learns of a data set from its metadata: every property name with its
+// kind and component, the header names of the client hints the data asks for.
+function describe(engine) {
+  const md = engine.getMetaData();
+  const props = md.getProperties();
+  const all = new Map();
+  const acceptValues = new Set();
+  for (let i = 0, n = props.getSize(); i < n; i++) {
+    const p = props.getByIndex(i);
+    const name = p.getName();
+    let component = null;
+    try { const c = md.getComponentForProperty(p); component = c ? c.getName() : null; } catch { component = null; }
+    all.set(name, { name, kind: kindOf(p), component });
+    if (name.endsWith(ACCEPT_CH_SUFFIX)) {
+      const values = md.getValuesForProperty(p);
+      for (let j = 0, m = values ? values.getSize() : 0; j < m; j++) {
+        const v = values.getByIndex(j);
+        if (!v) continue;
+        for (const h of String(v.getName()).split(',')) if (HEADER_NAME.test(h.trim())) acceptValues.add(h.trim().toLowerCase());
+      }
+    }
+  }
+  // The hints are the headers the engine reads that the Accept-CH values name, and its
+  // other "sec-ch-" headers; a value that names no header the engine reads (a
+  // placeholder for none) names no hint.
+  const accepted = new Set();
+  const hints = new Set();
+  for (const key of vectorToArray(engine.getKeys())) {
+    const dot = key.indexOf('.');
+    let name = key.slice(dot + 1);
+    if (/^http_/i.test(name)) name = name.slice(5);
+    const lower = `${key.slice(0, dot)}.${name}`.toLowerCase();
+    accepted.add(lower);
+    if (lower.startsWith('header.') && (lower.startsWith('header.sec-ch-') || acceptValues.has(name.toLowerCase()))) {
+      hints.add(name.toLowerCase());
+    }
+  }
+  const componentNames = [];
+  const components = md.getComponents();
+  for (let i = 0, n = components.getSize(); i < n; i++) {
+    const c = components.getByIndex(i);
+    componentNames.push(c ? c.getName() : null);
+  }
+  return { all, accepted, hintHeaders: [...hints].sort(), componentNames, product: engine.getProduct(),
+    published: engine.getPublishedTime() };
+}
+
+// A function that makes a result from the direct addon's array of values (property
+// order, then the device id): one object literal with the names written in, so every
+// result shares one shape and no name string is made per request.
+function resultMaker(names) {
+  // "__proto__" as a plain key would set the prototype; computed, it is a property.
+  const fields = names.map((n, i) => `${n === '__proto__' ? `[${JSON.stringify(n)}]` : JSON.stringify(n)}: v[${i}]`);
+  fields.push(`deviceId: v[${names.length}]`);
+  // eslint-disable-next-line no-new-func
+  return new Function('v', `return { ${fields.join(', ')} };`);
+}
+
+class DeviceDetector extends EventEmitter {
+  constructor(options) {
+    super();
+    const o = checkOptions(options);
+    this._options = o;
+    this._preset = o.preset || DEFAULT_PRESET;
+    this._dataFile = o.data !== undefined ? null : path.resolve(o.dataFile !== undefined ? o.dataFile : DEFAULT_DATA_FILE);
+    this._watcher = null;
+    this._timer = null;
+    this._closed = false;
+
+    const m = objectInterface();
+    this._config = new m.ConfigHashSwig();
+    this._config[PRESETS[this._preset]]();
+    if (o.performanceGraph !== undefined) this._config.setUsePerformanceGraph(o.performanceGraph);
+    if (o.predictiveGraph !== undefined) this._config.setUsePredictiveGraph(o.predictiveGraph);
+    if (o.drift !== undefined) this._config.setDrift(o.drift);
+    if (o.difference !== undefined) this._config.setDifference(o.difference);
+    if (o.concurrency !== undefined) this._config.setConcurrency(o.concurrency);
+
+    // The data's own property list decides which requested names exist; the Accept-CH
+    // properties are always computed, since acceptCH reads them.
+    const probe = this._open(this._dataFile !== null ? this._dataFile : o.data, null);
+    const info = describe(probe);
+    let names;
+    if (o.properties) {
+      const byLower = new Map([...info.all.keys()].map((n) => [n.toLowerCase(), n]));
+      const missing = o.properties.filter((p) => !byLower.has(p.toLowerCase()));
+      if (missing.length) {
+        throw new Error(`DeviceDetector: the data has no propert${missing.length > 1 ? 'ies' : 'y'} ` +
+          `${missing.map((p) => `"${p}"`).join(', ')}`);
+      }
+      names = [...new Set(o.properties.map((p) => byLower.get(p.toLowerCase())))];
+      for (const n of info.all.keys()) if (n.endsWith(ACCEPT_CH_SUFFIX) && !names.includes(n)) names.push(n);
+      this._engine = directAddon() ? null : this._open(this._dataFile !== null ? this._dataFile : o.data, names);
+    } else {
+      names = [...info.all.keys()];
+      this._engine = probe;
+    }
+    // What a new data file must have: the names asked for, or every property of the
+    // first data when none were named. The Accept-CH properties added above are not
+    // required; without them acceptCH gives the empty text.
+    this._required = o.properties ? names.slice(0, new Set(o.properties.map((p) => p.toLowerCase())).size) : names.slice();
+    this._names = Object.freeze(names);
+    this._kinds = names.map((n) => info.all.get(n).kind);
+    this._components = names.map((n) => info.all.get(n).component);
+    this._acceptIndexes = names.map((n, i) => (n.endsWith(ACCEPT_CH_SUFFIX) ? i : -1)).filter((i) => i >= 0);
+    this._accepted = info.accepted;
+    this._hintHeaders = Object.freeze(info.hintHeaders);
+    this._componentNames = info.componentNames;
+    this._hintBits = new Map(info.hintHeaders.slice(0, 31).map((h, i) => [h, 1 << i]));
+    this._evidence = new m.EvidenceDeviceDetectionSwig();
+    this._direct = null;
+    const direct = directAddon();
+    if (direct) {
+      const settings = { preset: this._preset };
+      this._mask = new Uint32Array(1);
+      for (const k of ['performanceGraph', 'predictiveGraph', 'drift', 'difference', 'concurrency']) {
+        if (o[k] !== undefined) settings[k] = o[k];
+      }
+      try {
+        this._direct = new direct.Detector(this._dataFile !== null ? this._dataFile : o.data, settings, this._names,
+          this._kinds, [...this._accepted], this._hintHeaders, this._mask);
+      } catch (e) {
+        const what = this._dataFile !== null ? `data file ${this._dataFile}` : 'data image';
+        const err = new Error(`DeviceDetector: the ${what} was refused: ${e.message}`);
+        err.cause = e;
+        throw err;
+      }
+      // The direct engine serves; the object interface engine was only the data's description.
+      this._engine = null;
+      this._make = resultMaker(this._names);
+    }
+    if (o.watch) this._watch(typeof o.watch === 'object' && o.watch.debounce !== undefined ? o.watch.debounce : 200);
+  }
+
+  // A new engine on a path or a data image with the detector's configuration, limited to
+  // the names (all when null). Throws an Error naming the file when it is refused.
+  _open(source, names) {
+    const m = objectInterface();
+    let required;
+    if (names) {
+      const v = new m.VectorStringSwig();
+      for (const n of names) v.add(n);
+      required = new m.RequiredPropertiesConfigSwig(v);
+    } else required = new m.RequiredPropertiesConfigSwig();
+    try {
+      if (typeof source === 'string') return new m.EngineHashSwig(source, this._config, required);
+      return new m.EngineHashSwig(source, source.length, this._config, required);
+    } catch (e) {
+      const what = typeof source === 'string' ? `data file ${source}` : 'data image';
+      const err = new Error(`DeviceDetector: the ${what} was refused: ${e.message}`);
+      err.cause = e;
+      throw err;
+    }
+  }
+
+  /** The names of the properties each result holds, in result order. */
+  get properties() { return this._names; }
+
+  /** Lower-case header names of the client hints the data asks for (for Vary). */
+  get hintHeaders() { return this._hintHeaders; }
+
+  /** The data file being served, or null for a data image. */
+  get dataFile() { return this._dataFile; }
+
+  /** True when detections go through the direct addon, false for the object interface. */
+  get direct() { return this._direct !== null; }
+
+  /** The preset the engine was built with. */
+  get preset() { return this._preset; }
+
+  _hintMask(evidence) {
+    let mask = 0;
+    for (const key of Object.keys(evidence)) {
+      if (key.startsWith('header.')) {
+        const bit = this._hintBits.get(key.slice(7));
+        if (bit) mask |= bit;
+      }
+    }
+    return mask;
+  }
+
+  // Object interface results for the evidence pairs.
+  _process(evidence) {
+    const ev = this._evidence;
+    ev.clear();
+    for (const k of Object.keys(evidence)) ev.set(k, evidence[k]);
+    return this._engine.process(ev);
+  }
+
+  _value(results, i) {
+    const name = this._names[i];
+    let v;
+    switch (this._kinds[i]) {
+      case 'bool': v = results.getValueAsBool(name); break;
+      case 'int': v = results.getValueAsInteger(name); break;
+      case 'double': v = results.getValueAsDouble(name); break;
+      case 'list': v = results.getValues(name); break;
+      default: v = results.getValueAsString(name);
+    }
+    if (!v.hasValue()) return { value: null, reason: v.getNoValueMessage() || 'no value' };
+    const value = v.getValue();
+    return { value: this._kinds[i] === 'list' ? Object.freeze(vectorToArray(value)) : value, reason: null };
+  }
+
+  /**
+   * Detects one request: a headers object, a request, or an evidence object with
+   * "header.", "cookie." and "query." keys. Returns a frozen object of the property
+   * values (null where there is none) and deviceId.
+   */
+  detect(input) {
+    if (this._direct) {
+      // Object.keys is V8's fastest way to the keys; the addon reads the values itself.
+      let v;
+      if (isRequest(input)) {
+        const url = input.url;
+        const q = typeof url === 'string' ? url.indexOf('?') : -1;
+        const { headers } = input;
+        v = this._direct.detect(headers, q >= 0 ? url.slice(q + 1) : undefined, Object.keys(headers));
+      } else if (input !== null && typeof input === 'object') v = this._direct.detect(input, undefined, Object.keys(input));
+      else v = this._direct.detect(input);
+      const out = this._make(v);
+      const mask = this._mask[0];
+      if (mask !== 0) Object.defineProperty(out, HINTS_PRESENT, { value: mask });
+      return Object.freeze(out);
+    }
+    const evidence = evidenceOf(input, this._accepted);
+    const results = this._process(evidence);
+    const out = {};
+    for (let i = 0; i < this._names.length; i++) define(out, this._names[i], this._value(results, i).value);
+    define(out, 'deviceId', results.getDeviceId());
+    Object.defineProperty(out, HINTS_PRESENT, { value: this._hintMask(evidence) });
+    return Object.freeze(out);
+  }
+
+  /**
+   * The values of detect with the reasons for missing values and the match details:
+   * { values, deviceId, noValueReasons: {Name: text}, method, difference, drift,
+   *   iterations, matchedNodes, components: [{ name, profileId, method, difference,
+   *   drift, matchedUserAgent }], evidence }.
+   */
+  explain(input) {
+    if (this._direct) {
+      let out;
+      if (isRequest(input)) {
+        const url = input.url;
+        const q = typeof url === 'string' ? url.indexOf('?') : -1;
+        out = this._direct.explain(input.headers, q >= 0 ? url.slice(q + 1) : undefined);
+      } else out = this._direct.explain(input);
+      const ids = out.deviceId.split('-');
+      for (const c of out.components) {
+        c.name = this._componentNames[c.index] || null;
+        c.profileId = ids[c.index] !== undefined ? Number(ids[c.index]) : null;
+      }
+      return out;
+    }
+    const evidence = evidenceOf(input, this._accepted);
+    const results = this._process(evidence);
+    const values = {};
+    const noValueReasons = {};
+    for (let i = 0; i < this._names.length; i++) {
+      const { value, reason } = this._value(results, i);
+      define(values, this._names[i], value);
+      if (reason !== null) define(noValueReasons, this._names[i], reason);
+    }
+    const deviceId = results.getDeviceId();
+    const n = results.getUserAgents();
+    const matches = [];
+    for (let i = 0; i < n; i++) {
+      matches.push({
+        deviceId: results.getDeviceId(i), method: METHODS[results.getMethod(i)] || String(results.getMethod(i)),
+        difference: results.getDifference(i), drift: results.getDrift(i), matchedUserAgent: results.getUserAgent(i),
+      });
+    }
+    return {
+      values, deviceId, noValueReasons,
+      method: METHODS[results.getMethod()] || String(results.getMethod()),
+      difference: results.getDifference(), drift: results.getDrift(),
+      iterations: results.getIterations(), matchedNodes: results.getMatchedNodes(),
+      components: [], matches, evidence,
+    };
+  }
+
+  /**
+   * The Accept-CH header value the data asks for with this result: the hints named by
+   * its "...Accept-CH" properties that the request did not carry, comma separated; the
+   * empty text when there are none.
+   */
+  acceptCH(result) {
+    if (result === null || typeof result !== 'object') throw new TypeError('acceptCH takes a result of detect');
+    const present = typeof result[HINTS_PRESENT] === 'number' ? result[HINTS_PRESENT] : 0;
+    const seen = new Set();
+    const out = [];
+    for (const i of this._acceptIndexes) {
+      const v = result[this._names[i]];
+      if (typeof v !== 'string') continue;
+      for (const part of v.split(',')) {
+        const h = part.trim().toLowerCase();
+        if (seen.has(h) || !this._hintBits.has(h)) continue;
+        seen.add(h);
+        if (present & this._hintBits.get(h)) continue;
+        out.push(h);
+      }
+    }
+    return out.join(',');
+  }
+
+  /**
+   * Replaces the data: from the detector's own file (no argument), another file, or a
+   * data image. Synchronous. A file that cannot be used (damaged, truncated, without a
+   * property the detector gives) is refused with an Error naming it, and the old data
+   * goes on serving. Emits 'reload' with { source, product, published, milliseconds }.
+   */
+  reload(fileOrBuffer) {
+    const started = process.hrtime.bigint();
+    let source = fileOrBuffer;
+    if (source === undefined) {
+      if (this._dataFile === null) throw new Error('DeviceDetector: reload() needs a file or data: this detector was built from a data image');
+      source = this._dataFile;
+    } else if (typeof source === 'string') source = path.resolve(source);
+    else if (!isBytes(source)) throw new TypeError('DeviceDetector: reload takes a path, a Buffer or a Uint8Array');
+    const what = typeof source === 'string' ? `data file ${source}` : 'data image';
+    // A probe engine checks the whole file and its properties before the active data is
+    // touched; the refresh itself checks it again.
+    const probe = this._open(source, null);
+    const info = describe(probe);
+    const lacking = this._required.filter((n) => !info.all.has(n));
+    const changed = this._names.filter((n, i) => info.all.has(n) && info.all.get(n).kind !== this._kinds[i]);
+    if (lacking.length || changed.length) {
+      const parts = [];
+      if (lacking.length) parts.push(`it has no ${lacking.join(', ')}`);
+      if (changed.length) parts.push(`it changes the type of ${changed.join(', ')}`);
+      throw new Error(`DeviceDetector: the ${what} was refused: ${parts.join('; ')}`);
+    }
+    try {
+      if (this._direct) this._direct.refresh(source);
+      else if (typeof source === 'string') this._engine.refreshData(source);
+      else this._engine.refreshData(source, source.length);
+    } catch (e) {
+      const err = new Error(`DeviceDetector: the ${what} was refused: ${e.message}`);
+      err.cause = e;
+      throw err;
+    }
+    this._componentNames = info.componentNames;
+    const published = info.published;
+    const detail = {
+      source: typeof source === 'string' ? source : null,
+      product: info.product,
+      published: new Date(Date.UTC(published.getYear(), published.getMonth() - 1, published.getDay())),
+      milliseconds: Number(process.hrtime.bigint() - started) / 1e6,
+    };
+    this.emit('reload', detail);
+    return detail;
+  }
+
+  _watch(debounce) {
+    const dir = path.dirname(this._dataFile);
+    const base = path.basename(this._dataFile);
+    let last = null;
+    try { last = fs.statSync(this._dataFile); } catch { last = null; }
+    const fire = () => {
+      this._timer = null;
+      if (this._closed) return;
+      let st;
+      try { st = fs.statSync(this._dataFile); } catch { return; } // gone for now: the next event brings it back
+      if (last && st.ino === last.ino && st.size === last.size && st.mtimeMs === last.mtimeMs) return;
+      last = st;
+      try {
+        this.reload();
+      } catch (e) {
+        if (this.listenerCount('error') > 0) this.emit('error', e);
+        else process.emitWarning(e.message, 'DeviceDetectorWarning');
+      }
+    };
+    this._watcher = fs.watch(dir, { persistent: false }, (event, name) => {
+      if (name !== null && name !== undefined && String(name) !== base) return;
+      if (this._timer) clearTimeout(this._timer);
+      this._timer = setTimeout(fire, debounce);
+      if (this._timer.unref) this._timer.unref();
+    });
+    this._watcher.on('error', (e) => {
+      if (this.listenerCount('error') > 0) this.emit('error', e);
+    });
+  }
+
+  /** Stops watching the data file. Detection goes on working. */
+  close() {
+    this._closed = true;
+    if (this._timer) { clearTimeout(this._timer); this._timer = null; }
+    if (this._watcher) { this._watcher.close(); this._watcher = null; }
+  }
+}
+
+module.exports = { DeviceDetector, PRESETS, DEFAULT_PRESET, DEFAULT_DATA_FILE };

@@ -1,0 +1,116 @@
+'use strict';
+// DeviceDetector reloads: on demand from files and images, refused files leaving the old
+// data serving, and watching the data file for a replacement renamed onto it.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { once } = require('node:events');
+const { loadModule, fixturePath, hasFixture } = require('./module-helpers');
+const { tempDir } = require('./helpers');
+
+const { DeviceDetector } = loadModule();
+const skip = (!hasFixture() || !hasFixture('tiny') || !hasFixture('headers')) && 'the fixtures are not built';
+
+const iPhone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_6 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/16.6 Mobile/15E148 Safari/604.1';
+const options = { properties: ['IsMobile', 'HardwareName'], performanceGraph: true, predictiveGraph: true };
+const request = { 'user-agent': iPhone };
+
+// The requested values and the device id of a result.
+const pick = ({ IsMobile, HardwareName, deviceId }) => ({ IsMobile, HardwareName, deviceId });
+
+// What a fresh detector on the file gives, to compare a reloaded one with.
+function freshResult(file) {
+  return pick(new DeviceDetector({ ...options, dataFile: file }).detect(request));
+}
+
+for (const direct of [true, false]) {
+  test(`reload accepts files and images and refuses damaged ones, old data serving (${direct ? 'direct' : 'object interface'})`, { skip }, () => {
+    if (!direct) process.env.QVX_DIRECT = '0';
+    let d;
+    try { d = new DeviceDetector({ ...options, dataFile: fixturePath() }); } finally { delete process.env.QVX_DIRECT; }
+    assert.equal(d.direct, direct);
+    const basic = d.detect(request);
+    const events = [];
+    d.on('reload', (info) => events.push(info));
+
+    const info = d.reload(fixturePath('tiny'));
+    assert.equal(info.product, 'Quorvex Tiny');
+    assert.equal(info.source, fixturePath('tiny'));
+    assert.ok(info.published instanceof Date);
+    assert.deepEqual(events, [info]);
+    const tiny = d.detect(request);
+    assert.deepEqual(pick(tiny), freshResult(fixturePath('tiny')));
+    assert.notDeepEqual(tiny, basic);
+    assert.equal(basic.HardwareName.length > 0, true, 'results from before stay as they were');
+
+    const bytes = fs.readFileSync(fixturePath());
+    const refusals = [
+      ['/nonexistent/data.hash', /data file \/nonexistent\/data.hash was refused/],
+      [fixturePath('headers'), /headers\.hash was refused: it has no HardwareName/],
+      [bytes.subarray(0, bytes.length - 7), /data image was refused/],
+      [Buffer.from('not a data file at all'), /data image was refused/],
+      [42, TypeError],
+    ];
+    for (const [source, error] of refusals) {
+      assert.throws(() => d.reload(source), error);
+      assert.deepEqual(d.detect(request), tiny, 'the old data goes on serving');
+    }
+    assert.equal(events.length, 1);
+
+    d.reload(new Uint8Array(bytes));
+    assert.deepEqual(d.detect(request).HardwareName, basic.HardwareName);
+    d.reload(); // from the detector's own file, the basic fixture
+    assert.deepEqual(d.detect(request).HardwareName, basic.HardwareName);
+    assert.equal(events.length, 3);
+
+    const fromImage = new DeviceDetector({ ...options, data: bytes });
+    assert.throws(() => fromImage.reload(), /needs a file or data/);
+  });
+}
+
+test('watch: a file renamed onto the data file is loaded; a damaged one is refused', { skip }, async () => {
+  const dir = tempDir();
+  const file = path.join(dir, 'device.hash');
+  fs.copyFileSync(fixturePath(), file);
+  const d = new DeviceDetector({ ...options, dataFile: file, watch: { debounce: 20 } });
+  const basic = d.detect(request);
+  // The watcher does not keep the process alive on its own; a server would.
+  const alive = setInterval(() => {}, 1000);
+  try {
+    // Replaced the way deployments do it: written beside, then renamed onto the file.
+    fs.copyFileSync(fixturePath('tiny'), path.join(dir, 'next.tmp'));
+    const reloaded = once(d, 'reload');
+    fs.renameSync(path.join(dir, 'next.tmp'), file);
+    const [info] = await reloaded;
+    assert.equal(info.source, file);
+    assert.equal(info.product, 'Quorvex Tiny');
+    assert.deepEqual(pick(d.detect(request)), freshResult(fixturePath('tiny')));
+
+    // A truncated file: an 'error' event, the old data still serving.
+    const truncated = fs.readFileSync(fixturePath()).subarray(0, 300);
+    fs.writeFileSync(path.join(dir, 'bad.tmp'), truncated);
+    const failed = once(d, 'error');
+    fs.renameSync(path.join(dir, 'bad.tmp'), file);
+    const [err] = await failed;
+    assert.match(err.message, /device\.hash was refused/);
+    assert.deepEqual(pick(d.detect(request)), freshResult(fixturePath('tiny')));
+
+    // Rewritten in place also counts.
+    const back = once(d, 'reload');
+    fs.writeFileSync(file, fs.readFileSync(fixturePath()));
+    await back;
+    assert.deepEqual(d.detect(request).HardwareName, basic.HardwareName);
+  } finally {
+    d.close();
+    clearInterval(alive);
+  }
+  // Closed: a further replacement is not loaded.
+  let reloads = 0;
+  d.on('reload', () => { reloads++; });
+  fs.copyFileSync(fixturePath('tiny'), path.join(dir, 'late.tmp'));
+  fs.renameSync(path.join(dir, 'late.tmp'), file);
+  await new Promise((r) => setTimeout(r, 150));
+  assert.equal(reloads, 0);
+  assert.deepEqual(d.detect(request).HardwareName, basic.HardwareName);
+});
