@@ -13,6 +13,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const EventEmitter = require('node:events');
 const { evidenceOf, isRequest } = require('./evidence');
+const UNKNOWN_REASON = 'The reason for missing values is unknown.';
 
 const DEFAULT_DATA_FILE = path.join(__dirname, '..', 'data', 'default.hash');
 
@@ -315,7 +316,9 @@ class DeviceDetector extends EventEmitter {
       case 'list': v = results.getValues(name); break;
       default: v = results.getValueAsString(name);
     }
-    if (!v.hasValue()) return { value: null, reason: v.getNoValueMessage() || 'no value' };
+    // The object interface gives no message where the reason is unknown; the engine's
+    // own text for that reason keeps both paths alike.
+    if (!v.hasValue()) return { value: null, reason: v.getNoValueMessage() || UNKNOWN_REASON };
     const value = v.getValue();
     return { value: this._kinds[i] === 'list' ? Object.freeze(vectorToArray(value)) : value, reason: null };
   }
