@@ -254,28 +254,108 @@ uint32_t getEvidenceProperties(void *state, quorvexPropertyAvailable *entry, quo
 	return list != NULL && count > list->capacity ? list->capacity : count;
 }
 
-/* The n-th key-value pair over all components, in component and pair order. */
-const quorvexComponentKeyValuePair *nthPair(const quorvexDataSetHash *dataSet, uint32_t n) {
+/* The distinct header names of a data set's components, as string offsets in the
+ * order their pairs first name them, for the unique headers' callback. */
+typedef struct {
+	const quorvexDataSetHash *dataSet;
+	uint32_t *keys;
+	uint32_t count;
+} headerNames;
+
+int compareKeys(const void *a, const void *b) {
+	const uint32_t x = *(const uint32_t *)a;
+	const uint32_t y = *(const uint32_t *)b;
+	return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+/* Collects the distinct keys of every component's pairs, in component and pair
+ * order, up to the first pair whose name cannot be read (the names end there, as
+ * the callback has always ended them). A repeated key names the same string, so
+ * it is left out before the headers compare any names. Returns
+ * STATUS_BAD_DATA_FORMAT when the distinct names' records add up to more than the
+ * strings collection holds, which only records that overlap can do: every name a
+ * file's writer stores is a record of its own. Time n log n in the pairs. */
+quorvexStatusCode collectHeaderNames(const quorvexDataSetHash *dataSet, headerNames *names) {
+	names->dataSet = dataSet;
+	names->keys = NULL;
+	names->count = 0;
+	uint64_t pairs = 0;
 	for (uint32_t i = 0; i < dataSet->componentsList.count; i++) {
-		const quorvexComponent *component =
-			(const quorvexComponent *)dataSet->componentsList.items[i].data.ptr;
-		if (n < component->keyValuesCount) {
-			return quorvexComponentGetKeyValuePair(component, (uint16_t)n, NULL);
-		}
-		n -= component->keyValuesCount;
+		pairs += ((const quorvexComponent *)dataSet->componentsList.items[i].data.ptr)->keyValuesCount;
 	}
-	return NULL;
+	uint32_t *keys = (uint32_t *)malloc((size_t)(pairs + 1) * sizeof(uint32_t));
+	uint32_t *sorted = (uint32_t *)malloc((size_t)(pairs + 1) * sizeof(uint32_t));
+	uint8_t *used = (uint8_t *)calloc((size_t)pairs + 1, 1);
+	uint64_t bytes = 0;
+	uint32_t n = 0;
+	quorvexStatusCode status = STATUS_SUCCESS;
+	if (keys == NULL || sorted == NULL || used == NULL) {
+		status = STATUS_INSUFFICIENT_MEMORY;
+		goto done;
+	}
+	for (uint32_t i = 0; i < dataSet->componentsList.count; i++) {
+		const quorvexComponent *component = (const quorvexComponent *)dataSet->componentsList.items[i].data.ptr;
+		uint16_t j = 0;
+		for (; j < component->keyValuesCount; j++) {
+			const int32_t key = quorvexComponentGetKeyValuePair(component, j, NULL)->key;
+			if (key < 0) {
+				break;
+			}
+			keys[n++] = (uint32_t)key;
+		}
+		if (j < component->keyValuesCount) {
+			break;
+		}
+	}
+	memcpy(sorted, keys, (size_t)n * sizeof(uint32_t));
+	qsort(sorted, n, sizeof(uint32_t), compareKeys);
+	{
+		uint32_t kept = 0;
+		for (uint32_t i = 0; i < n; i++) {
+			const uint32_t *at = (const uint32_t *)bsearch(&keys[i], sorted, n, sizeof(uint32_t), compareKeys);
+			/* bsearch may land on any of equal keys: step to the first. */
+			size_t position = (size_t)(at - sorted);
+			while (position > 0 && sorted[position - 1] == keys[i]) {
+				position--;
+			}
+			if (used[position]) {
+				continue;
+			}
+			used[position] = 1;
+			quorvexCollectionItem item;
+			quorvexCollectionItemInit(&item);
+			const quorvexString *name = quorvexStringGet(dataSet->strings, keys[i], &item, NULL);
+			if (name == NULL) {
+				break;
+			}
+			bytes += sizeof(int16_t) + (uint64_t)(name->size > 0 ? name->size : 0);
+			quorvexCollectionRelease(&item);
+			keys[kept++] = keys[i];
+		}
+		n = kept;
+	}
+	if (bytes > dataSet->header.strings.length) {
+		status = STATUS_BAD_DATA_FORMAT;
+		goto done;
+	}
+	names->keys = keys;
+	names->count = n;
+	keys = NULL;
+done:
+	free(keys);
+	free(sorted);
+	free(used);
+	return status;
 }
 
 int64_t getHeaderUniqueId(void *state, uint32_t index, quorvexCollectionItem *item) {
-	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
-	const quorvexComponentKeyValuePair *pair = nthPair(dataSet, index);
-	if (pair == NULL) {
+	const headerNames *names = (const headerNames *)state;
+	if (index >= names->count) {
 		return -1;
 	}
-	int32_t key = pair->key;
+	const uint32_t key = names->keys[index];
 	quorvexCollectionItemInit(item);
-	if (key < 0 || quorvexStringGet(dataSet->strings, (uint32_t)key, item, NULL) == NULL) {
+	if (quorvexStringGet(names->dataSet->strings, key, item, NULL) == NULL) {
 		return -1;
 	}
 	return key;
@@ -428,6 +508,30 @@ void quorvexGhevDeviceDetectionInit(quorvexDataSetHash *dataSet, quorvexExceptio
 
 namespace {
 
+/* Bytes of the data file: where its furthest collection ends. */
+uint64_t dataFileBytes(const quorvexDataSetHash *dataSet) {
+	const quorvexCollectionHeader *headers[] = { &dataSet->header.strings, &dataSet->header.components,
+		&dataSet->header.maps, &dataSet->header.properties, &dataSet->header.values, &dataSet->header.profiles,
+		&dataSet->header.rootNodes, &dataSet->header.nodes, &dataSet->header.profileOffsets };
+	uint64_t end = 0;
+	for (const quorvexCollectionHeader *h : headers) {
+		const uint64_t e = (uint64_t)h->start + h->length;
+		end = e > end ? e : end;
+	}
+	return end;
+}
+
+/* The property-profile index may take QUORVEX_HASH_INDEX_BYTES_PER_FILE_BYTE bytes
+ * per byte of the file plus QUORVEX_HASH_INDEX_FIXED_BYTES; a file whose profile ids
+ * spread wider than that is refused as corrupt. */
+#define QUORVEX_HASH_INDEX_BYTES_PER_FILE_BYTE 64u
+#define QUORVEX_HASH_INDEX_FIXED_BYTES ((uint64_t)256u << 20)
+
+uint64_t maxIndexEntries(const quorvexDataSetHash *dataSet) {
+	return (QUORVEX_HASH_INDEX_BYTES_PER_FILE_BYTE * dataFileBytes(dataSet) + QUORVEX_HASH_INDEX_FIXED_BYTES) /
+		sizeof(uint32_t);
+}
+
 quorvexStatusCode initDataSetPost(quorvexDataSetHash *dataSet, quorvexException *exception) {
 	dataSet->componentsCount = dataSet->header.components.count;
 	quorvexComponentInitList(dataSet->components, &dataSet->componentsList, dataSet->componentsCount, exception);
@@ -465,7 +569,13 @@ quorvexStatusCode initPostLoad(
 	if (status != STATUS_SUCCESS) {
 		return status;
 	}
-	status = quorvexDataSetInitHeaders(&dataSet->b, dataSet, getHeaderUniqueId, exception);
+	headerNames names;
+	status = collectHeaderNames(dataSet, &names);
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	status = quorvexDataSetInitHeaders(&dataSet->b, &names, getHeaderUniqueId, exception);
+	free(names.keys);
 	if (status != STATUS_SUCCESS) {
 		return status;
 	}
@@ -478,8 +588,9 @@ quorvexStatusCode initPostLoad(
 	}
 	/* Failures from here on are reported through the exception only. */
 	if (dataSet->config.b.propertyValueIndex) {
-		dataSet->b.indexPropertyProfile = quorvexIndicesPropertyProfileCreate(
-			dataSet->profiles, dataSet->profileOffsets, dataSet->b.available, dataSet->values, exception);
+		dataSet->b.indexPropertyProfile = quorvexIndicesPropertyProfileCreateWithin(
+			dataSet->profiles, dataSet->profileOffsets, dataSet->b.available, dataSet->values,
+			maxIndexEntries(dataSet), exception);
 		if (QUORVEX_EXCEPTION_FAILED(exception)) {
 			return STATUS_SUCCESS;
 		}
