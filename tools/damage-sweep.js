@@ -173,8 +173,13 @@ function child() {
     const bytes = damage(valid, c);
     const file = path.join(dir, `case-${index}.hash`);
     if (source === 'file') fs.writeFileSync(file, bytes);
-    const out = { index, construct: null, reload: null, detectErrors: 0, problems: [] };
-    const count = (texts) => { out.detectErrors += texts.filter((t) => t.startsWith('!error')).length; };
+    const out = { index, construct: null, reload: null, detectErrors: 0, errorTexts: [], problems: [] };
+    const count = (texts) => {
+      for (const t of texts.filter((x) => x.startsWith('!error'))) {
+        out.detectErrors++;
+        out.errorTexts.push(t.slice(7).split(/\r?\n/)[0]);
+      }
+    };
     // Construction.
     try {
       const damaged = construct(bytes, file);
@@ -189,7 +194,10 @@ function child() {
       if (source === 'file') engine.refreshData(file); else engine.refreshData(bytes, bytes.length);
       out.reload = 'accepted';
       count(detectAll(engine));
-      engine.refreshData(valid, valid.length);
+      // A reload keeps the running properties where the new file has them, so a file
+      // whose property names were damaged narrows them: start again from the valid
+      // data rather than reloading it.
+      engine = new m.EngineHashSwig(valid, valid.length, config(), properties());
     } catch (error) {
       out.reload = 'refused';
       if (!refusalNames(error, bytes, file)) out.problems.push(`reload refused without naming the source: ${error.message}`);
@@ -223,7 +231,7 @@ function child() {
 
 function emptyTally() {
   return { cases: 0, constructRefused: 0, constructLoaded: 0, reloadRefused: 0, reloadAccepted: 0,
-    detectErrors: 0, hangs: 0, crashes: 0, problems: 0, seconds: 0 };
+    detectErrors: 0, hangs: 0, crashes: 0, problems: 0, seconds: 0, errorTexts: {} };
 }
 
 // Runs the cases of one preset and source with one watched child at a time.
@@ -282,6 +290,7 @@ function sweepOne(options, preset, source, cases, report) {
           tally[r.construct === 'loaded' ? 'constructLoaded' : 'constructRefused']++;
           tally[r.reload === 'accepted' ? 'reloadAccepted' : 'reloadRefused']++;
           tally.detectErrors += r.detectErrors;
+          for (const t of r.errorTexts) tally.errorTexts[t] = (tally.errorTexts[t] || 0) + 1;
           if (r.problems.length > 0) {
             tally.problems++;
             report({ preset, source, index: r.index, case: describe(cases[r.index]), problem: r.problems.join('; ') });
@@ -347,7 +356,8 @@ async function main() {
   };
   await Promise.all(Array.from({ length: Math.min(options.jobs, jobs.length) }, runner));
   const total = results.reduce((t, r) => {
-    for (const k of Object.keys(t)) if (k !== 'seconds') t[k] += r[k];
+    for (const k of Object.keys(t)) if (k !== 'seconds' && k !== 'errorTexts') t[k] += r[k];
+    for (const [text, n] of Object.entries(r.errorTexts)) t.errorTexts[text] = (t.errorTexts[text] || 0) + n;
     return t;
   }, emptyTally());
   total.seconds = (Date.now() - started) / 1000;
