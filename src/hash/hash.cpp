@@ -683,16 +683,25 @@ quorvexStatusCode createFileCollections(quorvexDataSetHash *dataSet, FILE *file)
 	if (status != STATUS_SUCCESS) {
 		return status;
 	}
+	/* The collections follow the header and one another with nothing between or
+	 * after them, as a memory image must: a file whose header places a collection
+	 * elsewhere would be read at offsets its writer never meant. */
+	uint64_t expected = QUORVEX_HASH_HEADER_SIZE;
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		const quorvexCollectionHeader *header = quorvexHashHeaderCollection(&dataSet->header, (quorvexHashCollectionPosition)i);
+		if (header->start != expected) {
+			return STATUS_BAD_DATA_FORMAT;
+		}
+		expected += header->length;
+	}
+	if (expected != (uint64_t)dataSet->b.filePool.length) {
+		return STATUS_BAD_DATA_FORMAT;
+	}
 	quorvexCollection **slots[QUORVEX_HASH_COLLECTION_COUNT];
 	collectionSlots(dataSet, slots);
 	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
 		quorvexHashCollectionPosition position = (quorvexHashCollectionPosition)i;
 		quorvexCollectionHeader header = *quorvexHashHeaderCollection(&dataSet->header, position);
-		/* Records are read on demand, so a collection that runs past the end of the
-		 * file is refused now, as a memory image refuses it. */
-		if ((uint64_t)header.start + header.length > (uint64_t)dataSet->b.filePool.length) {
-			return STATUS_BAD_DATA_FORMAT;
-		}
 		bool variable = quorvexHashCollectionIsVariable(position);
 		if (variable) {
 			header.count = 0;

@@ -38,9 +38,14 @@ test('every refusal of a file or a buffer names it, and a refused reload keeps t
     truncated: valid.subarray(0, valid.length - 7),
     version: Buffer.from(valid),
     collection: Buffer.from(valid),
+    overlong: Buffer.concat([valid, Buffer.alloc(3)]),
+    shifted: Buffer.from(valid),
   };
   damaged.version.writeInt32LE(3, 0);
   damaged.collection.writeUInt32LE(0xfffffff0, 74 + 12 * 7);
+  // The last collection said to start one byte sooner: a file was read at the shifted
+  // offsets where a memory image was refused.
+  damaged.shifted.writeUInt32LE(damaged.shifted.readUInt32LE(74 + 12 * 8) - 1, 74 + 12 * 8);
   const engine = fromFile(fixturePath());
   const want = engine.process(iPhone).getDeviceId();
   for (const [name, bytes] of Object.entries(damaged)) {
