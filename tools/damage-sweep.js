@@ -173,7 +173,11 @@ function child() {
     const bytes = damage(valid, c);
     const file = path.join(dir, `case-${index}.hash`);
     if (source === 'file') fs.writeFileSync(file, bytes);
-    const out = { index, construct: null, reload: null, detectErrors: 0, errorTexts: [], problems: [] };
+    const out = { index, construct: null, reload: null, detectErrors: 0, errorTexts: [], refusalTexts: [], problems: [] };
+    const refusal = (error) => {
+      const name = source === 'file' ? file : `memory image of ${bytes.length} bytes`;
+      out.refusalTexts.push(String(error && error.message).split(name).join('<source>').split(/\r?\n/)[0]);
+    };
     const count = (texts) => {
       for (const t of texts.filter((x) => x.startsWith('!error'))) {
         out.detectErrors++;
@@ -187,6 +191,7 @@ function child() {
       count(detectAll(damaged));
     } catch (error) {
       out.construct = 'refused';
+      refusal(error);
       if (!refusalNames(error, bytes, file)) out.problems.push(`construction refused without naming the source: ${error.message}`);
     }
     // Reload of the running engine.
@@ -200,6 +205,7 @@ function child() {
       engine = new m.EngineHashSwig(valid, valid.length, config(), properties());
     } catch (error) {
       out.reload = 'refused';
+      refusal(error);
       if (!refusalNames(error, bytes, file)) out.problems.push(`reload refused without naming the source: ${error.message}`);
     }
     const after = detectAll(engine);
@@ -231,7 +237,7 @@ function child() {
 
 function emptyTally() {
   return { cases: 0, constructRefused: 0, constructLoaded: 0, reloadRefused: 0, reloadAccepted: 0,
-    detectErrors: 0, hangs: 0, crashes: 0, problems: 0, seconds: 0, errorTexts: {} };
+    detectErrors: 0, hangs: 0, crashes: 0, problems: 0, seconds: 0, errorTexts: {}, refusalTexts: {} };
 }
 
 // Runs the cases of one preset and source with one watched child at a time.
@@ -291,6 +297,7 @@ function sweepOne(options, preset, source, cases, report) {
           tally[r.reload === 'accepted' ? 'reloadAccepted' : 'reloadRefused']++;
           tally.detectErrors += r.detectErrors;
           for (const t of r.errorTexts) tally.errorTexts[t] = (tally.errorTexts[t] || 0) + 1;
+          for (const t of r.refusalTexts || []) tally.refusalTexts[t] = (tally.refusalTexts[t] || 0) + 1;
           if (r.problems.length > 0) {
             tally.problems++;
             report({ preset, source, index: r.index, case: describe(cases[r.index]), problem: r.problems.join('; ') });
@@ -356,8 +363,9 @@ async function main() {
   };
   await Promise.all(Array.from({ length: Math.min(options.jobs, jobs.length) }, runner));
   const total = results.reduce((t, r) => {
-    for (const k of Object.keys(t)) if (k !== 'seconds' && k !== 'errorTexts') t[k] += r[k];
+    for (const k of Object.keys(t)) if (k !== 'seconds' && k !== 'errorTexts' && k !== 'refusalTexts') t[k] += r[k];
     for (const [text, n] of Object.entries(r.errorTexts)) t.errorTexts[text] = (t.errorTexts[text] || 0) + n;
+    for (const [text, n] of Object.entries(r.refusalTexts)) t.refusalTexts[text] = (t.refusalTexts[text] || 0) + n;
     return t;
   }, emptyTally());
   total.seconds = (Date.now() - started) / 1000;
