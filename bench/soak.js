@@ -10,12 +10,15 @@
 //
 //   node bench/soak.js [--api object] [--duration 600] [--workers 8] [--interval 100]
 //        [--damaged-every 10] [--preset MaxPerformance] [--data data/default.hash]
-//        [--json out.json]
+//        [--warmup s] [--json out.json]
 //
 // Reported: detections, reloads accepted and refused (by the workers and by the main
 // thread's own engine), errors (thrown detections, values of no single data set,
 // refusals that do not name the file, accepted damaged files; must be 0), and the
-// resident set after the warm-up and at the end (flat within 10%). Exit status 1
+// resident set after the warm-up (--warmup seconds, default a tenth of the run, at
+// least 30 and at most 60: the workers' heaps and allocator arenas grow to their
+// working size in the first half minute) and at the end, which must agree within
+// 10%, with the resident set every 10 seconds beside them. Exit status 1
 // when there are errors or the resident set grew by more than 10%.
 //
 // The APIs are a table (API below): each gives a worker an engine over a file, a way
@@ -73,7 +76,7 @@ const API = {
 
 function parseArgs(argv) {
   const o = { api: 'object', duration: 600, workers: 8, interval: 100, damagedEvery: 10, preset: 'MaxPerformance',
-    data: path.join(ROOT, 'data', 'default.hash'), json: null };
+    data: path.join(ROOT, 'data', 'default.hash'), json: null, warmup: null };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const v = argv[++i];
@@ -86,6 +89,7 @@ function parseArgs(argv) {
     else if (a === '--preset') o.preset = v;
     else if (a === '--data') o.data = path.resolve(v);
     else if (a === '--json') o.json = path.resolve(v);
+    else if (a === '--warmup') o.warmup = Number(v);
     else throw new Error(`unknown option ${a}`);
   }
   if (!API[o.api]) throw new Error(`unknown api ${o.api} (${Object.keys(API).join(', ')})`);
@@ -239,7 +243,7 @@ async function main() {
 
   const main = { accepted: 0, refused: 0, unnamed: 0, damagedAccepted: 0 };
   const started = Date.now();
-  const warmup = Math.min(30, Math.max(5, o.duration * 0.1)) * 1000;
+  const warmup = (o.warmup !== null ? o.warmup : Math.min(60, Math.max(30, o.duration * 0.1))) * 1000;
   let rssStart = null;
   let rssPeak = 0;
   const rssTrace = [];
@@ -287,7 +291,7 @@ async function main() {
     mainReloads: { accepted: main.accepted, refused: main.refused },
     errors: { total: errors, thrown: totals.errors, notOneDataSet: totals.mixed, refusalsWithoutFile: totals.unnamed + main.unnamed,
       damagedAccepted: main.damagedAccepted },
-    residentMiB: { afterWarmup: rssStart && Math.round(rssStart), end: Math.round(rssEnd), peak: Math.round(rssPeak),
+    residentMiB: { warmupSeconds: warmup / 1000, afterWarmup: rssStart && Math.round(rssStart), end: Math.round(rssEnd), peak: Math.round(rssPeak),
       growth: Number((growth * 100).toFixed(1)), every10s: rssTrace },
     samples: totals.samples,
   };
