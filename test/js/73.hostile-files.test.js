@@ -128,3 +128,28 @@ test('thousands of distinct headers and pseudo-headers load', { skip: !m.EngineH
   evidence.set('header.x-h2999', 'abc');
   assert.equal(engine.process(evidence).getDeviceId(), '2');
 });
+
+test('many properties whose names begin with one another load, with the overridable ones as before', { skip: !m.EngineHashSwig && 'the hash engine is not built' }, () => {
+  // Names over two letters, so that most begin with others; JavaScript ones among them.
+  let seed = 99;
+  const r = (n) => { seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0; return (seed >>> 16) % n; };
+  const names = new Set();
+  while (names.size < 3000) names.add(Array.from({ length: 1 + r(12) }, () => 'ab'[r(2)]).join(''));
+  const props = [...names].map((name) => ({ name, component: 'C', valueType: r(3) === 0 ? 'javascript' : 'string' }));
+  const model = smallModel();
+  model.properties = props;
+  model.profiles = [{ id: 1, component: 'C', values: { [props[0].name]: 'one' } }, { id: 2, component: 'C', values: { [props[1].name]: 'two' } }];
+  const engine = fromBuffer(writeDataFile(model));
+  // The rule: the first longer-named property (in name order) beginning with the name
+  // decides, or the property itself when there is none.
+  const available = [...props].sort((x, y) => (x.name < y.name ? -1 : x.name > y.name ? 1 : 0));
+  const want = available.filter((p) => {
+    const sibling = available.find((q) => q.name.length > p.name.length && q.name.startsWith(p.name));
+    return (sibling || p).valueType === 'javascript';
+  }).map((p) => `cookie.QVX_${p.name}`);
+  const keys = engine.getKeys();
+  const got = Array.from({ length: keys.size() }, (_, i) => keys.get(i))
+    .filter((k) => k.startsWith('cookie.QVX_') && names.has(k.slice(11)));
+  assert.deepEqual(got.sort(), want.sort());
+  assert.equal(engine.process('x').getProperties().size(), 3000);
+});
