@@ -511,6 +511,13 @@ int quorvexHeaderGetIndex(
 	return findHeader(headers, name, length);
 }
 
+int quorvexHeadersFindName(
+	const quorvexHeaders *headers,
+	const char *name,
+	size_t length) {
+	return headers == NULL || name == NULL ? -1 : findHeader(headers, name, length);
+}
+
 quorvexHeader *quorvexHeadersGetHeaderFromUniqueId(
 	const quorvexHeaders *headers,
 	int32_t uniqueId) {

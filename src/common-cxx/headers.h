@@ -81,6 +81,13 @@ int quorvexHeaderGetIndex(
 	const char *name,
 	size_t length);
 
+/* As quorvexHeaderGetIndex, never skipping a prefix: the header named exactly so
+ * (without regard to case), or -1. */
+int quorvexHeadersFindName(
+	const quorvexHeaders *headers,
+	const char *name,
+	size_t length);
+
 /* The first header with the unique id, or null. A binary search where the array
  * was built by quorvexHeadersCreate, a linear scan otherwise. */
 quorvexHeader *quorvexHeadersGetHeaderFromUniqueId(

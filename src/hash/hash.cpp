@@ -702,17 +702,26 @@ void quorvexGhevDeviceDetectionInit(quorvexDataSetHash *dataSet, quorvexExceptio
 	list->capacity = count;
 	list->items = (quorvexHeader **)(list + 1);
 	const quorvexHeaders *headers = dataSet->b.uniqueHeaders;
+	/* A name already listed is the name of a listed header: marks per header make
+	 * that test one lookup, however many names the values hold. */
+	uint8_t *listed = (uint8_t *)calloc(headers == NULL ? 1 : (size_t)headers->count + 1, 1);
+	if (listed == NULL) {
+		free(list);
+		QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_MEMORY);
+		return;
+	}
 	bool ok = iterateAcceptCh(dataSet, exception, [&](const char *text, size_t length) {
-		for (uint32_t i = 0; i < list->count; i++) {
-			if (quorvexStringEqualsIgnoringCase(list->items[i]->name, list->items[i]->nameLength, text, length)) {
-				return;
-			}
+		const int named = quorvexHeadersFindName(headers, text, length);
+		if (named >= 0 && listed[named]) {
+			return;
 		}
 		int index = headers == NULL ? -1 : quorvexHeaderGetIndex(headers, text, length);
 		if (index >= 0 && list->count < list->capacity) {
 			list->items[list->count++] = &headers->items[index];
+			listed[index] = 1;
 		}
 	});
+	free(listed);
 	if (!ok) {
 		free(list);
 		return;
