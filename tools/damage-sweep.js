@@ -154,7 +154,7 @@ function child() {
         const parts = [results.getDeviceId()];
         for (let i = 0; i < names.size(); i++) {
           const value = results.getValueAsString(names.get(i));
-          parts.push(value.hasValue() ? value.getValue() : `-${value.getNoValueMessage().length}`);
+          parts.push(value.hasValue() ? value.getValue() : `-${String(value.getNoValueMessage())}`);
         }
         parts.push(String(serializer.allValuesJson(results).length));
         return parts.join('|');

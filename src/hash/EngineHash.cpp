@@ -1,8 +1,8 @@
 /* Construction, processing, reloads and the data file description of the Hash
  * engine. Core statuses become StatusCodeException and failed exception records
  * FatalException; the engine either exists fully loaded or not at all. The text of
- * every failure of a load or reload names its source: the file's path, or a memory
- * image and its size. */
+ * every failure of a load, a reload or a detection names the data's source: the
+ * file's path, or a memory image and its size. */
 #include "EngineHash.hpp"
 
 #include <cstdlib>
@@ -51,9 +51,9 @@ std::string sourcedText(quorvexStatusCode status, const LoadSource &source) {
 }
 
 /* A refused status of a load, its text naming the source. */
-class LoadStatusException : public StatusCodeException {
+class SourcedStatusException : public StatusCodeException {
 public:
-	LoadStatusException(quorvexStatusCode code, const LoadSource &source) noexcept : StatusCodeException(code) {
+	SourcedStatusException(quorvexStatusCode code, const LoadSource &source) noexcept : StatusCodeException(code) {
 		try {
 			message = sourcedText(code, source);
 		}
@@ -62,10 +62,11 @@ public:
 	}
 };
 
-/* A failed step after the file was read: the sourced status text, then the record. */
-class LoadFatalException : public FatalException {
+/* A failed step after the file was read, or a failed detection: the sourced status
+ * text, then the record. */
+class SourcedFatalException : public FatalException {
 public:
-	LoadFatalException(const quorvexException *exception, const LoadSource &source) noexcept
+	SourcedFatalException(const quorvexException *exception, const LoadSource &source) noexcept
 		: FatalException(exception) {
 		char *record = quorvexExceptionGetMessage(exception);
 		try {
@@ -78,6 +79,16 @@ public:
 		std::free(record);
 	}
 };
+
+/* The source of a data set: its file, or the memory image of the size its header
+ * gives (the collections end where the image ends). */
+LoadSource sourceOf(const quorvexDataSetHash *dataSet) {
+	if (dataSet->b.masterFileName[0] != '\0') {
+		return LoadSource{ dataSet->b.masterFileName, 0 };
+	}
+	const quorvexCollectionHeader &last = dataSet->header.profileOffsets;
+	return LoadSource{ nullptr, (long)((uint64_t)last.start + last.length) };
+}
 
 struct MemoryFree {
 	void operator()(void *memory) const noexcept { std::free(memory); }
@@ -116,18 +127,18 @@ template <typename Init>
 OwnedDataSet buildDataSet(Init init, const LoadSource &source) {
 	auto *dataSet = static_cast<quorvexDataSetHash *>(std::malloc(sizeof(quorvexDataSetHash)));
 	if (dataSet == nullptr) {
-		throw LoadStatusException(STATUS_INSUFFICIENT_MEMORY, source);
+		throw SourcedStatusException(STATUS_INSUFFICIENT_MEMORY, source);
 	}
 	QUORVEX_EXCEPTION_CREATE;
 	quorvexStatusCode status = init(dataSet, exception);
 	if (status != STATUS_SUCCESS) {
 		// A failed initialisation has freed everything but the record.
 		std::free(dataSet);
-		throw LoadStatusException(status, source);
+		throw SourcedStatusException(status, source);
 	}
 	OwnedDataSet owned(dataSet);
 	if (QUORVEX_EXCEPTION_FAILED(exception)) {
-		throw LoadFatalException(exception, source);
+		throw SourcedFatalException(exception, source);
 	}
 	return owned;
 }
@@ -258,7 +269,7 @@ std::unique_ptr<ResultsHash> EngineHash::processEvidence(
 	QUORVEX_EXCEPTION_CREATE;
 	quorvexResultsHashFromEvidence(results.get(), array, exception);
 	if (QUORVEX_EXCEPTION_FAILED(exception)) {
-		throw FatalException(exception);
+		throw SourcedFatalException(exception, sourceOf(results->dataSet));
 	}
 	return NativeBoundary([&] {
 		return std::make_unique<ResultsHash>(std::move(results), resourceManager);
@@ -282,7 +293,7 @@ std::unique_ptr<ResultsHash> EngineHash::process(const char *userAgent) {
 	const char *text = userAgent == nullptr ? "" : userAgent;
 	quorvexResultsHashFromUserAgent(results.get(), text, std::strlen(text), exception);
 	if (QUORVEX_EXCEPTION_FAILED(exception)) {
-		throw FatalException(exception);
+		throw SourcedFatalException(exception, sourceOf(results->dataSet));
 	}
 	return NativeBoundary([&] {
 		return std::make_unique<ResultsHash>(std::move(results), resourceManager);

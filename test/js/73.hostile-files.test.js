@@ -153,3 +153,20 @@ test('many properties whose names begin with one another load, with the overrida
   assert.deepEqual(got.sort(), want.sort());
   assert.equal(engine.process('x').getProperties().size(), 3000);
 });
+
+test('a detection failing on damaged data names the data too', { skip }, () => {
+  const image = Buffer.from(fs.readFileSync(fixturePath()));
+  const roots = collectionHeaders(image).rootNodes;
+  // Every root leads past the end of the nodes collection.
+  for (let at = roots.start; at < roots.start + roots.length; at += 4) image.writeInt32LE(0x7fff0000, at);
+  const dir = tempDir('qvx-hostile-');
+  const file = path.join(dir, 'roots.hash');
+  fs.writeFileSync(file, image);
+  for (const [engine, source] of [[fromBuffer(image), `memory image of ${image.length} bytes`], [fromFile(file, 'setLowMemory'), file]]) {
+    assert.throws(() => engine.process(iPhone), (e) => {
+      assert.match(e.message, /^Offset used to retrieve an item from a collection was out of range\./);
+      assert.ok(e.message.includes(source), e.message);
+      return true;
+    });
+  }
+});
