@@ -175,20 +175,20 @@ function child() {
     if (source === 'file') fs.writeFileSync(file, bytes);
     const out = { index, construct: null, reload: null, detectErrors: 0, errorTexts: [], refusalTexts: [], problems: [] };
     const refusal = (error) => {
-      const name = source === 'file' ? file : `memory image of ${bytes.length} bytes`;
       out.refusalTexts.push(String(error && error.message).split(name).join('<source>').split(/\r?\n/)[0]);
     };
-    const count = (texts) => {
+    const count = (texts, dataName) => {
       for (const t of texts.filter((x) => x.startsWith('!error'))) {
         out.detectErrors++;
-        out.errorTexts.push(t.slice(7).split(/\r?\n/)[0]);
+        out.errorTexts.push(t.slice(7).split(/\r?\n/)[0].split(dataName).join('<source>'));
       }
     };
+    const name = source === 'file' ? file : `memory image of ${bytes.length} bytes`;
     // Construction.
     try {
       const damaged = construct(bytes, file);
       out.construct = 'loaded';
-      count(detectAll(damaged));
+      count(detectAll(damaged), name);
     } catch (error) {
       out.construct = 'refused';
       refusal(error);
@@ -198,7 +198,7 @@ function child() {
     try {
       if (source === 'file') engine.refreshData(file); else engine.refreshData(bytes, bytes.length);
       out.reload = 'accepted';
-      count(detectAll(engine));
+      count(detectAll(engine), name);
       // A reload keeps the running properties where the new file has them, so a file
       // whose property names were damaged narrows them: start again from the valid
       // data rather than reloading it.

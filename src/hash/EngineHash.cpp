@@ -69,14 +69,23 @@ public:
 	SourcedFatalException(const quorvexException *exception, const LoadSource &source) noexcept
 		: FatalException(exception) {
 		char *record = quorvexExceptionGetMessage(exception);
+		char *unsourced = quorvexStatusGetMessage(status, nullptr);
 		try {
 			if (record != nullptr) {
-				message = sourcedText(status, source) + record;
+				// The record's message line names the source too, not "null".
+				const std::string sourced = sourcedText(status, source);
+				std::string lines(record);
+				const size_t at = unsourced == nullptr ? std::string::npos : lines.find(unsourced);
+				if (at != std::string::npos) {
+					lines.replace(at, std::strlen(unsourced), sourced);
+				}
+				message = sourced + lines;
 			}
 		}
 		catch (...) {
 		}
 		std::free(record);
+		std::free(unsourced);
 	}
 };
 
