@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test suite: the C++ suites in the optimised and
 # the sanitizer builds, the concurrency suites under ThreadSanitizer, a short run of
-# each fuzz target, then the JavaScript suites. Exits non-zero at the first failure.
+# each fuzz target, the JavaScript suites, then a short seeded damage sweep of the
+# default data file through the module. Exits non-zero at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -15,6 +16,10 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
   step "npm packages"
   npm ci --no-audit --no-fund
 fi
+
+# The default data file (built once, kept): the damage suites and the sweep read it.
+step "default data"
+node tools/build-default-data.js --if-missing --quiet
 
 build() {
   cmake --preset "$1" >/dev/null
@@ -80,3 +85,6 @@ if ls test/js/*.test.js >/dev/null 2>&1; then
   step "JavaScript tests"
   node --test test/js/
 fi
+
+step "damage sweep (short, seeded)"
+node tools/damage-sweep.js --short

@@ -42,6 +42,13 @@ typedef struct quorvex_headers_t {
 	uint32_t capacity;
 	quorvexHeader *items; /* capacity records directly after these fields, or null */
 	bool useUpperPrefixHeaders;
+	/* Lookups built with the array (null in an array made by hand, which is then
+	 * searched one header after another): slots of index + 1 (0 empty) by the hash
+	 * of the lower-cased name, tableSize a power of two above twice the count; and
+	 * the indexes ordered by unique id, then index. */
+	uint32_t *table;
+	uint32_t tableSize;
+	uint32_t *byUniqueId;
 } quorvexHeaders;
 
 /* Supplies the data set's header names: for index 0, 1, 2 ... fills the item with the
@@ -74,7 +81,15 @@ int quorvexHeaderGetIndex(
 	const char *name,
 	size_t length);
 
-/* The first header with the unique id, or null. A linear scan. */
+/* As quorvexHeaderGetIndex, never skipping a prefix: the header named exactly so
+ * (without regard to case), or -1. */
+int quorvexHeadersFindName(
+	const quorvexHeaders *headers,
+	const char *name,
+	size_t length);
+
+/* The first header with the unique id, or null. A binary search where the array
+ * was built by quorvexHeadersCreate, a linear scan otherwise. */
 quorvexHeader *quorvexHeadersGetHeaderFromUniqueId(
 	const quorvexHeaders *headers,
 	int32_t uniqueId);

@@ -9,6 +9,9 @@
 #include "allocation.h"
 #include "value.h"
 
+/* Failures of building are reported under the public name of the operation. */
+#define CREATE "quorvexIndicesPropertyProfileCreate"
+
 typedef struct property_index_t {
 	uint32_t availableIndex; /* position in the available properties */
 	int16_t propertyIndex;   /* index in the properties collection */
@@ -138,8 +141,18 @@ quorvexIndicesPropertyProfile *quorvexIndicesPropertyProfileCreate(
 	const quorvexPropertiesAvailable *available,
 	const quorvexCollection *values,
 	quorvexException *exception) {
+	return quorvexIndicesPropertyProfileCreateWithin(profiles, profileOffsets, available, values, UINT64_MAX, exception);
+}
+
+quorvexIndicesPropertyProfile *quorvexIndicesPropertyProfileCreateWithin(
+	const quorvexCollection *profiles,
+	const quorvexCollection *profileOffsets,
+	const quorvexPropertiesAvailable *available,
+	const quorvexCollection *values,
+	uint64_t maxEntries,
+	quorvexException *exception) {
 	if (profiles == NULL || profileOffsets == NULL || available == NULL || values == NULL) {
-		QUORVEX_EXCEPTION_SET(exception, STATUS_NULL_POINTER);
+		QUORVEX_EXCEPTION_SET_FN(exception, STATUS_NULL_POINTER, CREATE);
 		return NULL;
 	}
 	propertyIndex *map = createPropertyIndexes(available, exception);
@@ -149,7 +162,7 @@ quorvexIndicesPropertyProfile *quorvexIndicesPropertyProfileCreate(
 	quorvexIndicesPropertyProfile *index = (quorvexIndicesPropertyProfile *)
 		quorvexMalloc(sizeof(quorvexIndicesPropertyProfile));
 	if (index == NULL) {
-		QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_MEMORY);
+		QUORVEX_EXCEPTION_SET_FN(exception, STATUS_INSUFFICIENT_MEMORY, CREATE);
 		free(map);
 		return NULL;
 	}
@@ -167,12 +180,15 @@ quorvexIndicesPropertyProfile *quorvexIndicesPropertyProfileCreate(
 	uint64_t size = 0;
 	if (QUORVEX_EXCEPTION_OKAY(exception)) {
 		if (index->maxProfileId < index->minProfileId) {
-			QUORVEX_EXCEPTION_SET(exception, STATUS_BAD_DATA_FORMAT);
+			QUORVEX_EXCEPTION_SET_FN(exception, STATUS_BAD_DATA_FORMAT, CREATE);
 		} else {
 			size = ((uint64_t)index->maxProfileId - index->minProfileId + 1) *
 				index->availablePropertyCount;
-			if (size > UINT32_MAX) {
-				QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_MEMORY);
+			if (size > maxEntries) {
+				/* The ids span far more than the data the file holds. */
+				QUORVEX_EXCEPTION_SET_FN(exception, STATUS_BAD_DATA_FORMAT, CREATE);
+			} else if (size > UINT32_MAX) {
+				QUORVEX_EXCEPTION_SET_FN(exception, STATUS_INSUFFICIENT_MEMORY, CREATE);
 			}
 		}
 	}
@@ -181,7 +197,7 @@ quorvexIndicesPropertyProfile *quorvexIndicesPropertyProfileCreate(
 		/* One spare entry so that an empty table still allocates. */
 		index->valueIndexes = (uint32_t *)quorvexMalloc(((size_t)size + 1) * sizeof(uint32_t));
 		if (index->valueIndexes == NULL) {
-			QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_MEMORY);
+			QUORVEX_EXCEPTION_SET_FN(exception, STATUS_INSUFFICIENT_MEMORY, CREATE);
 		}
 	}
 	if (QUORVEX_EXCEPTION_OKAY(exception)) {

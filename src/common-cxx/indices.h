@@ -38,6 +38,18 @@ quorvexIndicesPropertyProfile *quorvexIndicesPropertyProfileCreate(
 	const quorvexCollection *values,
 	quorvexException *exception);
 
+/* As quorvexIndicesPropertyProfileCreate, refusing with STATUS_BAD_DATA_FORMAT,
+ * before anything is allocated for the table, an index of more than maxEntries
+ * entries: a data set bounds the table by its file's size, so that a small file
+ * whose profile ids lie far apart cannot claim gigabytes. */
+quorvexIndicesPropertyProfile *quorvexIndicesPropertyProfileCreateWithin(
+	const quorvexCollection *profiles,
+	const quorvexCollection *profileOffsets,
+	const quorvexPropertiesAvailable *available,
+	const quorvexCollection *values,
+	uint64_t maxEntries,
+	quorvexException *exception);
+
 /* The position of the profile's first value of the available property, or a number
  * not below the profile's value count (QUORVEX_INDICES_NO_VALUES) when it has none.
  * An id outside the index's range or a position outside the available properties

@@ -15,7 +15,7 @@ bool isSeparator(char c) {
 }
 
 /* Index of the data file's property whose name is exactly the n characters
- * (without regard to case), or -1. */
+ * (without regard to case), or -1: one property after another. */
 int32_t getPropertyIndex(
 	void *state,
 	quorvexPropertiesGetMethod getPropertyName,
@@ -35,6 +35,147 @@ int32_t getPropertyIndex(
 			return (int32_t)i;
 		}
 	}
+}
+
+/* The data file's property names, lower-cased up to their first NUL and sorted with
+ * their sizes and indexes, so that finding a name costs a binary search rather than
+ * a pass over every property: a file of many properties would otherwise make
+ * creating the list take time in the square of their number. Two names are equal
+ * here exactly when getPropertyIndex finds them equal. */
+typedef struct {
+	char *text;     /* lower-cased bytes up to the first NUL, owned by the index's block */
+	size_t length;  /* of text */
+	size_t n;       /* the record's size less the terminating zero */
+	uint32_t index; /* in the properties collection */
+} NameEntry;
+
+typedef struct {
+	NameEntry *entries;
+	uint32_t count;
+	char *block;
+} NameIndex;
+
+int compareNameEntries(const void *a, const void *b) {
+	const NameEntry *x = (const NameEntry *)a;
+	const NameEntry *y = (const NameEntry *)b;
+	if (x->n != y->n) {
+		return x->n < y->n ? -1 : 1;
+	}
+	const size_t shorter = x->length < y->length ? x->length : y->length;
+	const int c = memcmp(x->text, y->text, shorter);
+	if (c != 0) {
+		return c;
+	}
+	if (x->length != y->length) {
+		return x->length < y->length ? -1 : 1;
+	}
+	return x->index < y->index ? -1 : (x->index > y->index ? 1 : 0);
+}
+
+/* Builds the index; false (and an empty index) when memory runs out, in which case
+ * names are looked up one property after another. */
+bool buildNameIndex(NameIndex *index, void *state, quorvexPropertiesGetMethod getPropertyName) {
+	index->entries = NULL;
+	index->count = 0;
+	index->block = NULL;
+	uint32_t total = 0;
+	size_t bytes = 0;
+	quorvexCollectionItem item;
+	quorvexCollectionItemInit(&item);
+	for (const quorvexString *string; (string = getPropertyName(state, total, &item)) != NULL; total++) {
+		bytes += string->size > 0 ? (size_t)string->size : 0;
+		quorvexCollectionRelease(&item);
+	}
+	index->entries = (NameEntry *)malloc(((size_t)total + 1) * sizeof(NameEntry));
+	index->block = (char *)malloc(bytes + 1);
+	if (index->entries == NULL || index->block == NULL) {
+		free(index->entries);
+		free(index->block);
+		index->entries = NULL;
+		index->block = NULL;
+		return false;
+	}
+	size_t used = 0;
+	uint32_t count = 0;
+	for (uint32_t i = 0; i < total; i++) {
+		const quorvexString *string = getPropertyName(state, i, &item);
+		if (string == NULL) {
+			break;
+		}
+		const size_t n = string->size > 0 ? (size_t)string->size - 1 : 0;
+		const size_t length = strnlen(&string->value, n);
+		if (string->size > 0 && used + length <= bytes) {
+			NameEntry *entry = &index->entries[count++];
+			entry->text = index->block + used;
+			for (size_t k = 0; k < length; k++) {
+				entry->text[k] = (char)tolower((unsigned char)(&string->value)[k]);
+			}
+			entry->length = length;
+			entry->n = n;
+			entry->index = i;
+			used += length;
+		}
+		quorvexCollectionRelease(&item);
+	}
+	index->count = count;
+	qsort(index->entries, count, sizeof(NameEntry), compareNameEntries);
+	return true;
+}
+
+void freeNameIndex(NameIndex *index) {
+	free(index->entries);
+	free(index->block);
+	index->entries = NULL;
+	index->block = NULL;
+	index->count = 0;
+}
+
+/* As getPropertyIndex, through the index when it was built. */
+int32_t findPropertyIndex(
+	const NameIndex *index,
+	void *state,
+	quorvexPropertiesGetMethod getPropertyName,
+	const char *name,
+	size_t n) {
+	if (index->entries == NULL) {
+		return getPropertyIndex(state, getPropertyName, name, n);
+	}
+	if (n + 1 > INT16_MAX) {
+		return -1;
+	}
+	const size_t length = strnlen(name, n);
+	/* The first entry not below (n, name lower-cased, index 0). */
+	uint32_t low = 0;
+	uint32_t high = index->count;
+	while (low < high) {
+		const uint32_t middle = low + (high - low) / 2;
+		const NameEntry *e = &index->entries[middle];
+		int c = e->n < n ? -1 : (e->n > n ? 1 : 0);
+		for (size_t k = 0; c == 0 && k < e->length && k < length; k++) {
+			const int a = (unsigned char)e->text[k];
+			const int b = tolower((unsigned char)name[k]);
+			c = a < b ? -1 : (a > b ? 1 : 0);
+		}
+		if (c == 0 && e->length != length) {
+			c = e->length < length ? -1 : 1;
+		}
+		if (c < 0) {
+			low = middle + 1;
+		} else {
+			high = middle;
+		}
+	}
+	if (low < index->count) {
+		const NameEntry *e = &index->entries[low];
+		bool equal = e->n == n && e->length == length;
+		for (size_t k = 0; equal && k < length; k++) {
+			equal = (unsigned char)e->text[k] == tolower((unsigned char)name[k]);
+		}
+		if (equal) {
+			return (int32_t)e->index;
+		}
+	}
+	return -1;
 }
 
 /* A requested name: a pointer and a length, so that tokens of a separated string
@@ -162,21 +303,25 @@ quorvexPropertiesAvailable *quorvexPropertiesCreate(
 	quorvexEvidencePropertiesGetMethod getEvidenceProperties) {
 	quorvexPropertiesAvailable *list = NULL;
 	uint32_t matched = 0;
+	NameIndex names;
+	buildNameIndex(&names, state, getPropertyName);
 	bool requested = forEachRequestedName(properties, [&](RequestedName name) {
-		if (getPropertyIndex(state, getPropertyName, name.text, name.length) >= 0) matched++;
+		if (findPropertyIndex(&names, state, getPropertyName, name.text, name.length) >= 0) matched++;
 	});
 	if (requested) {
 		bool fromString = properties->existing == NULL &&
 			!(properties->array != NULL && properties->count > 0);
 		if (matched == 0 && fromString) {
+			freeNameIndex(&names);
 			return NULL;
 		}
 		list = allocateList(matched);
 		if (list == NULL) {
+			freeNameIndex(&names);
 			return NULL;
 		}
 		forEachRequestedName(properties, [&](RequestedName name) {
-			int32_t index = getPropertyIndex(state, getPropertyName, name.text, name.length);
+			int32_t index = findPropertyIndex(&names, state, getPropertyName, name.text, name.length);
 			if (index >= 0) addEntry(list, (uint32_t)index);
 		});
 	} else {
@@ -189,6 +334,7 @@ quorvexPropertiesAvailable *quorvexPropertiesCreate(
 		}
 		list = allocateList(total);
 		if (list == NULL) {
+			freeNameIndex(&names);
 			return NULL;
 		}
 		for (uint32_t i = 0; i < total; i++) {
@@ -203,10 +349,11 @@ quorvexPropertiesAvailable *quorvexPropertiesCreate(
 	for (uint32_t i = 0; i < list->count; i++) {
 		const quorvexString *name = (const quorvexString *)list->items[i].name.data.ptr;
 		if (name != NULL && name->size > 0) {
-			int32_t index = getPropertyIndex(state, getPropertyName, &name->value, (size_t)name->size - 1);
+			int32_t index = findPropertyIndex(&names, state, getPropertyName, &name->value, (size_t)name->size - 1);
 			if (index >= 0) list->items[i].propertyIndex = (uint32_t)index;
 		}
 	}
+	freeNameIndex(&names);
 	return list;
 }
 

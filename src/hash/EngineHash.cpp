@@ -1,6 +1,8 @@
 /* Construction, processing, reloads and the data file description of the Hash
  * engine. Core statuses become StatusCodeException and failed exception records
- * FatalException; the engine either exists fully loaded or not at all. */
+ * FatalException; the engine either exists fully loaded or not at all. The text of
+ * every failure of a load, a reload or a detection names the data's source: the
+ * file's path, or a memory image and its size. */
 #include "EngineHash.hpp"
 
 #include <cstdlib>
@@ -15,6 +17,87 @@ using Quorvex::Common::NativeBoundary;
 using Quorvex::Common::StatusCodeException;
 
 namespace {
+
+/* Where a load reads its data from: a file (its path) or memory (fileName null). */
+struct LoadSource {
+	const char *fileName;
+	long length;
+
+	std::string describe() const {
+		if (fileName != nullptr) {
+			return fileName;
+		}
+		return "memory image of " + std::to_string(length) + " bytes";
+	}
+};
+
+/* The status text with the source in place of its file name placeholder or, for a
+ * text without one, the source after it. */
+std::string sourcedText(quorvexStatusCode status, const LoadSource &source) {
+	static const char marker[] = "\x01source\x01";
+	char *raw = quorvexStatusGetMessage(status, marker);
+	std::string text = raw == nullptr ? std::string() : std::string(raw);
+	std::free(raw);
+	const std::string name = source.describe();
+	const size_t at = text.find(marker);
+	if (at != std::string::npos) {
+		text.replace(at, sizeof(marker) - 1, name);
+	} else if (source.fileName != nullptr) {
+		text += " Data file: '" + name + "'.";
+	} else {
+		text += " Data: " + name + ".";
+	}
+	return text;
+}
+
+/* A refused status of a load, its text naming the source. */
+class SourcedStatusException : public StatusCodeException {
+public:
+	SourcedStatusException(quorvexStatusCode code, const LoadSource &source) noexcept : StatusCodeException(code) {
+		try {
+			message = sourcedText(code, source);
+		}
+		catch (...) {
+		}
+	}
+};
+
+/* A failed step after the file was read, or a failed detection: the sourced status
+ * text, then the record. */
+class SourcedFatalException : public FatalException {
+public:
+	SourcedFatalException(const quorvexException *exception, const LoadSource &source) noexcept
+		: FatalException(exception) {
+		char *record = quorvexExceptionGetMessage(exception);
+		char *unsourced = quorvexStatusGetMessage(status, nullptr);
+		try {
+			if (record != nullptr) {
+				// The record's message line names the source too, not "null".
+				const std::string sourced = sourcedText(status, source);
+				std::string lines(record);
+				const size_t at = unsourced == nullptr ? std::string::npos : lines.find(unsourced);
+				if (at != std::string::npos) {
+					lines.replace(at, std::strlen(unsourced), sourced);
+				}
+				message = sourced + lines;
+			}
+		}
+		catch (...) {
+		}
+		std::free(record);
+		std::free(unsourced);
+	}
+};
+
+/* The source of a data set: its file, or the memory image of the size its header
+ * gives (the collections end where the image ends). */
+LoadSource sourceOf(const quorvexDataSetHash *dataSet) {
+	if (dataSet->b.masterFileName[0] != '\0') {
+		return LoadSource{ dataSet->b.masterFileName, 0 };
+	}
+	const quorvexCollectionHeader &last = dataSet->header.profileOffsets;
+	return LoadSource{ nullptr, (long)((uint64_t)last.start + last.length) };
+}
 
 struct MemoryFree {
 	void operator()(void *memory) const noexcept { std::free(memory); }
@@ -47,24 +130,24 @@ struct DataSetFree {
 using OwnedDataSet = std::unique_ptr<quorvexDataSetHash, DataSetFree>;
 
 /* Builds a data set with the initialisation, which returns a status and may fill
- * the exception record. A failed status throws StatusCodeException naming the file;
- * a failed record (a post-load step) throws FatalException. */
+ * the exception record. A failed status throws StatusCodeException naming the
+ * source; a failed record (a post-load step) throws FatalException, also naming it. */
 template <typename Init>
-OwnedDataSet buildDataSet(Init init, const char *fileName) {
+OwnedDataSet buildDataSet(Init init, const LoadSource &source) {
 	auto *dataSet = static_cast<quorvexDataSetHash *>(std::malloc(sizeof(quorvexDataSetHash)));
 	if (dataSet == nullptr) {
-		throw StatusCodeException(STATUS_INSUFFICIENT_MEMORY, fileName);
+		throw SourcedStatusException(STATUS_INSUFFICIENT_MEMORY, source);
 	}
 	QUORVEX_EXCEPTION_CREATE;
 	quorvexStatusCode status = init(dataSet, exception);
 	if (status != STATUS_SUCCESS) {
 		// A failed initialisation has freed everything but the record.
 		std::free(dataSet);
-		throw StatusCodeException(status, fileName);
+		throw SourcedStatusException(status, source);
 	}
 	OwnedDataSet owned(dataSet);
 	if (QUORVEX_EXCEPTION_FAILED(exception)) {
-		throw FatalException(exception);
+		throw SourcedFatalException(exception, source);
 	}
 	return owned;
 }
@@ -98,7 +181,7 @@ OwnedDataSet buildFromMemory(
 			copy.release();
 		}
 		return status;
-	}, nullptr);
+	}, LoadSource{ nullptr, length });
 }
 
 }
@@ -144,7 +227,7 @@ void EngineHash::initFromFile(const std::string &fileName) {
 		[&](quorvexDataSetHash *dataSet, quorvexException *exception) {
 			return quorvexHashInitFromFile(dataSet, config->getConfig(),
 				propertySelection->getConfig(), fileName.c_str(), exception);
-		}, fileName.c_str()), false);
+		}, LoadSource{ fileName.c_str(), 0 }), false);
 	initKeysAndMetaData();
 }
 
@@ -195,7 +278,7 @@ std::unique_ptr<ResultsHash> EngineHash::processEvidence(
 	QUORVEX_EXCEPTION_CREATE;
 	quorvexResultsHashFromEvidence(results.get(), array, exception);
 	if (QUORVEX_EXCEPTION_FAILED(exception)) {
-		throw FatalException(exception);
+		throw SourcedFatalException(exception, sourceOf(results->dataSet));
 	}
 	return NativeBoundary([&] {
 		return std::make_unique<ResultsHash>(std::move(results), resourceManager);
@@ -219,7 +302,7 @@ std::unique_ptr<ResultsHash> EngineHash::process(const char *userAgent) {
 	const char *text = userAgent == nullptr ? "" : userAgent;
 	quorvexResultsHashFromUserAgent(results.get(), text, std::strlen(text), exception);
 	if (QUORVEX_EXCEPTION_FAILED(exception)) {
-		throw FatalException(exception);
+		throw SourcedFatalException(exception, sourceOf(results->dataSet));
 	}
 	return NativeBoundary([&] {
 		return std::make_unique<ResultsHash>(std::move(results), resourceManager);
@@ -253,7 +336,7 @@ void EngineHash::refreshData(const char *fileName) {
 	OwnedDataSet dataSet = buildDataSet(
 		[&](quorvexDataSetHash *newDataSet, quorvexException *exception) {
 			return quorvexHashInitFromFile(newDataSet, &activeConfig, &properties, fileName, exception);
-		}, nullptr);
+		}, LoadSource{ fileName, 0 });
 	active.reset();
 	activate(resourceManager.get(), std::move(dataSet), true);
 }

@@ -194,14 +194,18 @@ int32_t findCodeInNode(const quorvexHashNode *node, uint32_t code) {
 	return -1;
 }
 
-int32_t findCodeWithinDifference(quorvexHashWalkState *state, const quorvexHashNode *node, uint32_t hash) {
+/* Index of the record holding a code within the state's allowed difference of the
+ * hash (h, h+1, h-1, h+2, ... in that order), or -1; the distance used goes to
+ * *distance. */
+int32_t findCodeWithinDifference(const quorvexHashWalkState *state, const quorvexHashNode *node, uint32_t hash,
+	int32_t *distance) {
 	for (int64_t d = 0; d <= state->allowedDifference; d++) {
 		int32_t hit = findCodeInNode(node, hash + (uint32_t)d);
 		if (hit < 0 && d > 0) {
 			hit = findCodeInNode(node, hash - (uint32_t)d);
 		}
 		if (hit >= 0) {
-			state->totalDifference += (int32_t)d;
+			*distance = (int32_t)d;
 			return hit;
 		}
 	}
@@ -216,26 +220,19 @@ void widenRange(const quorvexHashWalkState *state, int32_t n, int32_t *first, in
 	*last = widened >= n ? n - 1 : (int32_t)widened;
 }
 
-void updateDrift(quorvexHashWalkState *state, int32_t p, int32_t first, int32_t last) {
-	int32_t drift = p < first ? first - p : p - last;
-	if (drift > state->maxDrift) {
-		state->maxDrift = drift;
-	}
+/* How far outside [first, last] a match at p lies (0 or less inside). */
+inline int32_t driftOf(int32_t p, int32_t first, int32_t last) {
+	return p < first ? first - p : p - last;
 }
 
-/* The scan of [first, last] widened by the drift; a match outside the range
- * records how far it drifted. */
+/* The scan of [first, last] widened by the drift. */
 template <typename Test>
-int32_t scanWithDrift(quorvexHashWalkState *state, const char *text, int32_t n, uint32_t window,
+int32_t scanWithDrift(const quorvexHashWalkState *state, const char *text, int32_t n, uint32_t window,
 	int32_t first, int32_t last, Test test) {
 	int32_t wideFirst = first;
 	int32_t wideLast = last;
 	widenRange(state, n, &wideFirst, &wideLast);
-	int32_t p = scanRange(state, text, n, window, wideFirst, wideLast, test);
-	if (p >= 0) {
-		updateDrift(state, p, first, last);
-	}
-	return p;
+	return scanRange(state, text, n, window, wideFirst, wideLast, test);
 }
 
 bool isExact(const quorvexHashWalkState *state) {
@@ -304,71 +301,91 @@ void matched(quorvexHashWalkState *state, int32_t p, uint32_t window, int32_t ne
 	moveToNode(state, nextOffset);
 }
 
-void evaluateListNode(quorvexHashWalkState *state) {
-	const quorvexHashNode *node = currentNode(state);
+/* A match of a node with the tolerances in force: the window position, the record
+ * followed, the difference it used and how far it drifted. */
+typedef struct {
+	int32_t position;
+	int32_t nextOffset;
+	int32_t difference;
+	int32_t drift;
+} ToleranceMatch;
+
+/* Whether the node matches the text over [first, last] in the state's scan mode
+ * (exact, difference, drift, or both, as isExact and the allowed tolerances say).
+ * Reads the state and changes nothing, so a node can be tried without walking on;
+ * the match is described in *match. */
+bool findMatch(const quorvexHashWalkState *state, const quorvexHashNode *node, int32_t first, int32_t last,
+	ToleranceMatch *match) {
 	const char *text = state->result->targetUserAgent;
 	const int32_t n = textLength(state);
 	const uint32_t window = node->windowLength;
-	const int32_t first = state->firstPosition;
-	const int32_t last = state->lastPosition;
+	const quorvexHashNodeHash *hashes = quorvexHashNodeHashes(node);
+	const bool exact = isExact(state);
+	const bool drift = !exact && state->allowedDrift > 0 && state->allowedDifference == 0;
 	int32_t hit = -1;
+	int32_t distance = 0;
 	int32_t p;
-	if (isExact(state)) {
+	if (node->hashCount == 1) {
+		const uint32_t code = hashes[0].code;
+		if (exact) {
+			p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
+		} else if (!drift) {
+			/* The whole range is scanned for the smallest distance; its window is the
+			 * one the match reports. */
+			uint32_t best = UINT32_MAX;
+			int32_t bestPosition = -1;
+			scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t position) {
+				int32_t signedDistance = (int32_t)(h - code);
+				uint32_t d = signedDistance < 0 ? 0u - (uint32_t)signedDistance : (uint32_t)signedDistance;
+				if (d < best) {
+					best = d;
+					bestPosition = position;
+				}
+				return false;
+			});
+			p = -1;
+			if (bestPosition >= 0 && best <= (uint32_t)state->allowedDifference) {
+				distance = (int32_t)best;
+				p = bestPosition;
+			}
+		} else {
+			p = scanWithDrift(state, text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
+		}
+		hit = 0;
+	} else if (exact) {
 		p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
 			return (hit = findCodeInNode(node, h)) >= 0;
 		});
-	} else if (state->allowedDrift == 0 || state->allowedDifference > 0) {
+	} else if (!drift) {
 		/* Difference alone, or difference with drift: the range is not widened. */
 		p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
-			return (hit = findCodeWithinDifference(state, node, h)) >= 0;
+			return (hit = findCodeWithinDifference(state, node, h, &distance)) >= 0;
 		});
 	} else {
 		p = scanWithDrift(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
 			return (hit = findCodeInNode(node, h)) >= 0;
 		});
 	}
-	if (p >= 0) {
-		matched(state, p, window, quorvexHashNodeHashes(node)[hit].nextOffset);
-	} else {
-		moveToNode(state, node->noMatchOffset);
+	if (p < 0) {
+		return false;
 	}
+	match->position = p;
+	match->nextOffset = hashes[hit].nextOffset;
+	match->difference = distance;
+	match->drift = drift ? driftOf(p, first, last) : 0;
+	return true;
 }
 
-void evaluateSingleHashNode(quorvexHashWalkState *state) {
+/* Evaluates the current node in the state's scan mode and moves on. */
+void evaluateNode(quorvexHashWalkState *state) {
 	const quorvexHashNode *node = currentNode(state);
-	const char *text = state->result->targetUserAgent;
-	const int32_t n = textLength(state);
-	const uint32_t window = node->windowLength;
-	const uint32_t code = quorvexHashNodeHashes(node)[0].code;
-	const int32_t first = state->firstPosition;
-	const int32_t last = state->lastPosition;
-	int32_t p;
-	if (isExact(state)) {
-		p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
-	} else if (state->allowedDrift == 0 || state->allowedDifference > 0) {
-		/* The whole range is scanned for the smallest distance; its window is the
-		 * one the match reports. */
-		uint32_t best = UINT32_MAX;
-		int32_t bestPosition = -1;
-		scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t position) {
-			int32_t signedDistance = (int32_t)(h - code);
-			uint32_t distance = signedDistance < 0 ? 0u - (uint32_t)signedDistance : (uint32_t)signedDistance;
-			if (distance < best) {
-				best = distance;
-				bestPosition = position;
-			}
-			return false;
-		});
-		p = -1;
-		if (bestPosition >= 0 && best <= (uint32_t)state->allowedDifference) {
-			state->totalDifference += (int32_t)best;
-			p = bestPosition;
+	ToleranceMatch match;
+	if (findMatch(state, node, state->firstPosition, state->lastPosition, &match)) {
+		state->totalDifference += match.difference;
+		if (match.drift > state->maxDrift) {
+			state->maxDrift = match.drift;
 		}
-	} else {
-		p = scanWithDrift(state, text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
-	}
-	if (p >= 0) {
-		matched(state, p, window, quorvexHashNodeHashes(node)[0].nextOffset);
+		matched(state, match.position, node->windowLength, match.nextOffset);
 	} else {
 		moveToNode(state, node->noMatchOffset);
 	}
@@ -531,6 +548,28 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 	state->matchedNodes += matchedCount;
 }
 
+/* Walks on from the current node until a leaf, a failure or more nodes than a walk
+ * can hold without a cycle. */
+void walkOn(quorvexHashWalkState *state, bool exact) {
+	for (;;) {
+		if ((uint32_t)state->nodesInWalk >= state->graph->maxNodesInWalk) {
+			/* More nodes than the collection holds: the offsets form a cycle. */
+			QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
+			break;
+		}
+		if (exact) {
+			evaluateExactly(state);
+		} else {
+			evaluateNode(state);
+		}
+		state->iterations++;
+		state->nodesInWalk++;
+		if (state->complete || QUORVEX_EXCEPTION_FAILED(state->exception)) {
+			break;
+		}
+	}
+}
+
 /* One walk from the root at the offset. True when it matched at least one node. */
 bool processFromRoot(quorvexHashWalkState *state, int32_t rootOffset) {
 	const int32_t matchedBefore = state->matchedNodes;
@@ -548,42 +587,89 @@ bool processFromRoot(quorvexHashWalkState *state, int32_t rootOffset) {
 	const bool exact = state->allowedDifference == 0 && state->allowedDrift == 0;
 	if (exact && state->nodeBytes != NULL) {
 		walkExactlyInMemory(state);
-		releaseNode(state);
-		return QUORVEX_EXCEPTION_OKAY(state->exception) && state->matchedNodes > matchedBefore;
-	}
-	for (;;) {
-		if ((uint32_t)state->nodesInWalk >= state->graph->maxNodesInWalk) {
-			/* More nodes than the collection holds: the offsets form a cycle. */
-			QUORVEX_EXCEPTION_SET(state->exception, STATUS_BAD_DATA_FORMAT);
-			break;
-		}
-		if (exact) {
-			evaluateExactly(state);
-		} else if (currentNode(state)->hashCount == 1) {
-			evaluateSingleHashNode(state);
-		} else {
-			evaluateListNode(state);
-		}
-		state->iterations++;
-		state->nodesInWalk++;
-		if (state->complete || QUORVEX_EXCEPTION_FAILED(state->exception)) {
-			break;
-		}
+	} else {
+		walkOn(state, exact);
 	}
 	releaseNode(state);
 	return QUORVEX_EXCEPTION_OKAY(state->exception) && state->matchedNodes > matchedBefore;
 }
 
-/* Repeats the walk for breakDepth N, N-1, ..., 1 with the tolerances given. */
+/* Adds to the state's iterations, which stop at the largest signed 32-bit value. */
+void addIterations(quorvexHashWalkState *state, int64_t count) {
+	const int64_t total = (int64_t)state->iterations + count;
+	state->iterations = total > INT32_MAX ? INT32_MAX : (int32_t)total;
+}
+
+/* The repeats, after an exact walk of depth nodes that matched nothing, of the walk
+ * for breakDepth depth, depth-1, ..., 1 with the tolerances given, stopping at the
+ * first that matches. Returns true when one matched.
+ *
+ * The repeat with breakDepth b evaluates the first b nodes exactly, so it retraces
+ * the exact walk (no-match branches only) to its node b and applies the tolerances
+ * from there on. Where node b does not match with them, the repeat goes on to node
+ * b+1 in the state the repeat for b+1 met it in, and fails as that one failed: a
+ * node that does not match changes nothing but the counts. So the first repeat to
+ * match is the one for the deepest node of the exact walk that matches with the
+ * tolerances. One pass along the exact walk finds that node; the walk is then
+ * resumed from it as its repeat would have walked, and the iterations of the
+ * repeats made before it and of its retraced part are counted as if walked. A
+ * detection's work is so linear in the depth of the walk, where a repeat of every
+ * depth in turn made a long chain that matches nothing cost its depth squared. */
 bool repeatWalks(quorvexHashWalkState *state, int32_t rootOffset, int32_t depth, int32_t difference, int32_t drift) {
 	bool found = false;
 	state->allowedDifference = difference;
 	state->allowedDrift = drift;
-	for (int32_t b = depth; b >= 1 && !found; b--) {
-		state->breakDepth = b;
-		found = processFromRoot(state, rootOffset);
-		if (QUORVEX_EXCEPTION_FAILED(state->exception)) {
-			break;
+	state->breakDepth = 0;
+	int32_t deepest = -1;
+	int32_t deepestOffset = 0;
+	int32_t deepestFirst = 0;
+	int32_t deepestLast = 0;
+	releaseNode(state);
+	if (depth > 0 && fetchNode(state, rootOffset)) {
+		int32_t first = currentNode(state)->firstPosition;
+		int32_t last = currentNode(state)->lastPosition;
+		for (int32_t i = 1; i < depth; i++) {
+			const int32_t next = currentNode(state)->noMatchOffset;
+			releaseNode(state);
+			if (next <= 0 || !fetchNode(state, next)) {
+				/* The exact walk went this way, so only a failed read ends it here. */
+				if (QUORVEX_EXCEPTION_OKAY(state->exception)) {
+					QUORVEX_EXCEPTION_SET(state->exception, STATUS_COLLECTION_ITEM_FAILED);
+				}
+				break;
+			}
+			const quorvexHashNode *node = currentNode(state);
+			first = clampPosition((int64_t)first + node->firstPosition);
+			last = clampPosition((int64_t)last + node->lastPosition);
+			ToleranceMatch match;
+			if (findMatch(state, node, first, last, &match)) {
+				deepest = i;
+				deepestOffset = next;
+				deepestFirst = first;
+				deepestLast = last;
+			}
+		}
+		releaseNode(state);
+	}
+	if (QUORVEX_EXCEPTION_OKAY(state->exception)) {
+		if (deepest < 0) {
+			/* depth repeats of depth nodes each, none matching. */
+			addIterations(state, (int64_t)depth * depth);
+		} else {
+			/* The repeats for depth .. deepest+1 failed; the one for deepest retraces
+			 * deepest nodes and goes on from its node deepest. */
+			addIterations(state, (int64_t)(depth - deepest) * depth + deepest);
+			const int32_t matchedBefore = state->matchedNodes;
+			state->breakDepth = deepest;
+			state->nodesInWalk = deepest;
+			if (fetchNode(state, deepestOffset)) {
+				state->firstPosition = deepestFirst;
+				state->lastPosition = deepestLast;
+				state->complete = false;
+				walkOn(state, false);
+			}
+			releaseNode(state);
+			found = QUORVEX_EXCEPTION_OKAY(state->exception) && state->matchedNodes > matchedBefore;
 		}
 	}
 	state->allowedDifference = 0;

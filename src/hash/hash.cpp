@@ -3,6 +3,9 @@
  * reloading. */
 #include "hash.h"
 
+#include <algorithm>
+
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -167,8 +170,25 @@ uint32_t propertyCount(const quorvexDataSetHash *dataSet) {
 	return dataSet->header.properties.count;
 }
 
+/* The property names of a data set, lower-cased and sorted with their indexes, for
+ * the lookups by name that building the available properties makes for every
+ * property: each costs a binary search instead of a pass over the properties. */
+typedef struct {
+	char *text;
+	size_t length;
+	uint32_t index;
+} propertyName;
+
+typedef struct {
+	const quorvexDataSetHash *dataSet;
+	propertyName *names; /* null when it could not be built: lookups then scan */
+	uint32_t count;
+	char *block;
+	int32_t hardwareProfile; /* index of the hardware profile property, -2 until found */
+} propertyLookup;
+
 const quorvexString *getPropertyName(void *state, uint32_t propertyIndex, quorvexCollectionItem *item) {
-	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
+	const quorvexDataSetHash *dataSet = ((const propertyLookup *)state)->dataSet;
 	if (propertyIndex >= propertyCount(dataSet)) {
 		return NULL;
 	}
@@ -205,8 +225,101 @@ void addEvidenceProperty(quorvexEvidenceProperties *list, uint32_t *count, int32
 	(*count)++;
 }
 
+int comparePropertyNames(const void *a, const void *b) {
+	const propertyName *x = (const propertyName *)a;
+	const propertyName *y = (const propertyName *)b;
+	const size_t shorter = x->length < y->length ? x->length : y->length;
+	const int c = memcmp(x->text, y->text, shorter);
+	if (c != 0) {
+		return c;
+	}
+	if (x->length != y->length) {
+		return x->length < y->length ? -1 : 1;
+	}
+	return x->index < y->index ? -1 : (x->index > y->index ? 1 : 0);
+}
+
+/* Builds the sorted names, up to the first property that cannot be read (where the
+ * scans it replaces stop too). Leaves names null when memory runs out. */
+void buildPropertyLookup(propertyLookup *lookup, const quorvexDataSetHash *dataSet) {
+	lookup->dataSet = dataSet;
+	lookup->names = NULL;
+	lookup->count = 0;
+	lookup->block = NULL;
+	lookup->hardwareProfile = -2;
+	const uint32_t total = propertyCount(dataSet);
+	lookup->names = (propertyName *)malloc(((size_t)total + 1) * sizeof(propertyName));
+	lookup->block = (char *)malloc((size_t)dataSet->header.strings.length + 1);
+	if (lookup->names == NULL || lookup->block == NULL) {
+		free(lookup->names);
+		free(lookup->block);
+		lookup->names = NULL;
+		lookup->block = NULL;
+		return;
+	}
+	size_t used = 0;
+	for (uint32_t i = 0; i < total; i++) {
+		quorvexCollectionItem item;
+		const quorvexString *name = getPropertyNameString(dataSet, i, &item, NULL);
+		if (name == NULL) {
+			break;
+		}
+		const char *text = quorvexStringText(name);
+		const size_t length = strlen(text);
+		if (used + length <= dataSet->header.strings.length) {
+			propertyName *entry = &lookup->names[lookup->count++];
+			entry->text = lookup->block + used;
+			for (size_t k = 0; k < length; k++) {
+				entry->text[k] = (char)tolower((unsigned char)text[k]);
+			}
+			entry->length = length;
+			entry->index = i;
+			used += length;
+		}
+		quorvexCollectionRelease(&item);
+	}
+	qsort(lookup->names, lookup->count, sizeof(propertyName), comparePropertyNames);
+}
+
+void freePropertyLookup(propertyLookup *lookup) {
+	free(lookup->names);
+	free(lookup->block);
+	lookup->names = NULL;
+	lookup->block = NULL;
+}
+
+/* Calls visit(index) for every property named like the text of the length
+ * (without regard to case), in index order. */
+template <typename Visit>
+void forEachPropertyNamed(const propertyLookup *lookup, const char *text, size_t length, Visit visit) {
+	auto compare = [&](const propertyName *e) {
+		for (size_t k = 0; k < e->length && k < length; k++) {
+			const int a = (unsigned char)e->text[k];
+			const int b = tolower((unsigned char)text[k]);
+			if (a != b) {
+				return a < b ? -1 : 1;
+			}
+		}
+		return e->length == length ? 0 : (e->length < length ? -1 : 1);
+	};
+	uint32_t low = 0;
+	uint32_t high = lookup->count;
+	while (low < high) {
+		const uint32_t middle = low + (high - low) / 2;
+		if (compare(&lookup->names[middle]) < 0) {
+			low = middle + 1;
+		} else {
+			high = middle;
+		}
+	}
+	for (uint32_t i = low; i < lookup->count && compare(&lookup->names[i]) == 0; i++) {
+		visit(lookup->names[i].index);
+	}
+}
+
 uint32_t getEvidenceProperties(void *state, quorvexPropertyAvailable *entry, quorvexEvidenceProperties *list) {
-	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
+	propertyLookup *lookup = (propertyLookup *)state;
+	const quorvexDataSetHash *dataSet = lookup->dataSet;
 	QUORVEX_EXCEPTION_CREATE;
 	uint32_t count = 0;
 	quorvexProperty property;
@@ -228,9 +341,11 @@ uint32_t getEvidenceProperties(void *state, quorvexPropertyAvailable *entry, quo
 			HARDWARE_COMPONENT, sizeof(HARDWARE_COMPONENT) - 1);
 		quorvexCollectionRelease(&nameItem);
 		if (hardware) {
-			int32_t index = findPropertyByName(dataSet, HARDWARE_PROFILE_PROPERTY, exception);
-			if (index >= 0) {
-				addEvidenceProperty(list, &count, index);
+			if (lookup->hardwareProfile == -2) {
+				lookup->hardwareProfile = findPropertyByName(dataSet, HARDWARE_PROFILE_PROPERTY, exception);
+			}
+			if (lookup->hardwareProfile >= 0) {
+				addEvidenceProperty(list, &count, lookup->hardwareProfile);
 			}
 		}
 	}
@@ -238,6 +353,21 @@ uint32_t getEvidenceProperties(void *state, quorvexPropertyAvailable *entry, quo
 	const char *nameText = quorvexStringText(name);
 	const size_t nameLength = stringLength(name);
 	const size_t suffixLength = sizeof(JAVASCRIPT_SUFFIX) - 1;
+	if (lookup->names != NULL) {
+		/* Its JavaScript twins: the properties named like it with the suffix. */
+		char stackName[256];
+		char *twin = nameLength + suffixLength < sizeof(stackName) ? stackName : (char *)malloc(nameLength + suffixLength + 1);
+		if (twin != NULL) {
+			memcpy(twin, nameText, nameLength);
+			memcpy(twin + nameLength, JAVASCRIPT_SUFFIX, suffixLength);
+			forEachPropertyNamed(lookup, twin, nameLength + suffixLength,
+				[&](uint32_t index) { addEvidenceProperty(list, &count, (int32_t)index); });
+			if (twin != stackName) {
+				free(twin);
+			}
+		}
+		return list != NULL && count > list->capacity ? list->capacity : count;
+	}
 	for (uint32_t i = 0; i < propertyCount(dataSet) && QUORVEX_EXCEPTION_OKAY(exception); i++) {
 		quorvexCollectionItem otherItem;
 		const quorvexString *other = getPropertyNameString(dataSet, i, &otherItem, exception);
@@ -255,28 +385,108 @@ uint32_t getEvidenceProperties(void *state, quorvexPropertyAvailable *entry, quo
 	return list != NULL && count > list->capacity ? list->capacity : count;
 }
 
-/* The n-th key-value pair over all components, in component and pair order. */
-const quorvexComponentKeyValuePair *nthPair(const quorvexDataSetHash *dataSet, uint32_t n) {
+/* The distinct header names of a data set's components, as string offsets in the
+ * order their pairs first name them, for the unique headers' callback. */
+typedef struct {
+	const quorvexDataSetHash *dataSet;
+	uint32_t *keys;
+	uint32_t count;
+} headerNames;
+
+int compareKeys(const void *a, const void *b) {
+	const uint32_t x = *(const uint32_t *)a;
+	const uint32_t y = *(const uint32_t *)b;
+	return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+/* Collects the distinct keys of every component's pairs, in component and pair
+ * order, up to the first pair whose name cannot be read (the names end there, as
+ * the callback has always ended them). A repeated key names the same string, so
+ * it is left out before the headers compare any names. Returns
+ * STATUS_BAD_DATA_FORMAT when the distinct names' records add up to more than the
+ * strings collection holds, which only records that overlap can do: every name a
+ * file's writer stores is a record of its own. Time n log n in the pairs. */
+quorvexStatusCode collectHeaderNames(const quorvexDataSetHash *dataSet, headerNames *names) {
+	names->dataSet = dataSet;
+	names->keys = NULL;
+	names->count = 0;
+	uint64_t pairs = 0;
 	for (uint32_t i = 0; i < dataSet->componentsList.count; i++) {
-		const quorvexComponent *component =
-			(const quorvexComponent *)dataSet->componentsList.items[i].data.ptr;
-		if (n < component->keyValuesCount) {
-			return quorvexComponentGetKeyValuePair(component, (uint16_t)n, NULL);
-		}
-		n -= component->keyValuesCount;
+		pairs += ((const quorvexComponent *)dataSet->componentsList.items[i].data.ptr)->keyValuesCount;
 	}
-	return NULL;
+	uint32_t *keys = (uint32_t *)malloc((size_t)(pairs + 1) * sizeof(uint32_t));
+	uint32_t *sorted = (uint32_t *)malloc((size_t)(pairs + 1) * sizeof(uint32_t));
+	uint8_t *used = (uint8_t *)calloc((size_t)pairs + 1, 1);
+	uint64_t bytes = 0;
+	uint32_t n = 0;
+	quorvexStatusCode status = STATUS_SUCCESS;
+	if (keys == NULL || sorted == NULL || used == NULL) {
+		status = STATUS_INSUFFICIENT_MEMORY;
+		goto done;
+	}
+	for (uint32_t i = 0; i < dataSet->componentsList.count; i++) {
+		const quorvexComponent *component = (const quorvexComponent *)dataSet->componentsList.items[i].data.ptr;
+		uint16_t j = 0;
+		for (; j < component->keyValuesCount; j++) {
+			const int32_t key = quorvexComponentGetKeyValuePair(component, j, NULL)->key;
+			if (key < 0) {
+				break;
+			}
+			keys[n++] = (uint32_t)key;
+		}
+		if (j < component->keyValuesCount) {
+			break;
+		}
+	}
+	memcpy(sorted, keys, (size_t)n * sizeof(uint32_t));
+	qsort(sorted, n, sizeof(uint32_t), compareKeys);
+	{
+		uint32_t kept = 0;
+		for (uint32_t i = 0; i < n; i++) {
+			const uint32_t *at = (const uint32_t *)bsearch(&keys[i], sorted, n, sizeof(uint32_t), compareKeys);
+			/* bsearch may land on any of equal keys: step to the first. */
+			size_t position = (size_t)(at - sorted);
+			while (position > 0 && sorted[position - 1] == keys[i]) {
+				position--;
+			}
+			if (used[position]) {
+				continue;
+			}
+			used[position] = 1;
+			quorvexCollectionItem item;
+			quorvexCollectionItemInit(&item);
+			const quorvexString *name = quorvexStringGet(dataSet->strings, keys[i], &item, NULL);
+			if (name == NULL) {
+				break;
+			}
+			bytes += sizeof(int16_t) + (uint64_t)(name->size > 0 ? name->size : 0);
+			quorvexCollectionRelease(&item);
+			keys[kept++] = keys[i];
+		}
+		n = kept;
+	}
+	if (bytes > dataSet->header.strings.length) {
+		status = STATUS_BAD_DATA_FORMAT;
+		goto done;
+	}
+	names->keys = keys;
+	names->count = n;
+	keys = NULL;
+done:
+	free(keys);
+	free(sorted);
+	free(used);
+	return status;
 }
 
 int64_t getHeaderUniqueId(void *state, uint32_t index, quorvexCollectionItem *item) {
-	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
-	const quorvexComponentKeyValuePair *pair = nthPair(dataSet, index);
-	if (pair == NULL) {
+	const headerNames *names = (const headerNames *)state;
+	if (index >= names->count) {
 		return -1;
 	}
-	int32_t key = pair->key;
+	const uint32_t key = names->keys[index];
 	quorvexCollectionItemInit(item);
-	if (key < 0 || quorvexStringGet(dataSet->strings, (uint32_t)key, item, NULL) == NULL) {
+	if (quorvexStringGet(names->dataSet->strings, key, item, NULL) == NULL) {
 		return -1;
 	}
 	return key;
@@ -289,12 +499,96 @@ uint8_t propertyValueType(const quorvexDataSetHash *dataSet, uint32_t requiredIn
 }
 
 /* A property is overridable when its JavaScript twin (the first longer-named
- * property beginning with its name) is JavaScript, or, having none, it is itself. */
+ * property beginning with its name) is JavaScript, or, having none, it is itself.
+ * The state is the data set's siblings, found for every available property at once
+ * (siblingsOfAvailable), which the overrides ask twice per property. */
+typedef struct {
+	const quorvexDataSetHash *dataSet;
+	int32_t *siblings; /* per available property, as quorvexPropertiesGetSiblingIndex gives it; null: ask it */
+} overridesState;
+
 bool overridesFilter(void *state, uint32_t requiredPropertyIndex) {
-	const quorvexDataSetHash *dataSet = (const quorvexDataSetHash *)state;
-	int sibling = quorvexPropertiesGetSiblingIndex(dataSet->b.available, (int)requiredPropertyIndex);
+	const overridesState *o = (const overridesState *)state;
+	int sibling = o->siblings != NULL ? o->siblings[requiredPropertyIndex]
+		: quorvexPropertiesGetSiblingIndex(o->dataSet->b.available, (int)requiredPropertyIndex);
 	uint32_t index = sibling >= 0 ? (uint32_t)sibling : requiredPropertyIndex;
-	return propertyValueType(dataSet, index, NULL) == VALUE_TYPE_JAVASCRIPT;
+	return propertyValueType(o->dataSet, index, NULL) == VALUE_TYPE_JAVASCRIPT;
+}
+
+/* What quorvexPropertiesGetSiblingIndex gives for every available property, in
+ * n log n rather than a pass over the list for each: the names that begin with a
+ * name and are longer form one run of the names in byte order, and the sibling is
+ * the least available position in that run (a sparse table of minimums answers
+ * each run in one step). Null when memory runs out. */
+int32_t *siblingsOfAvailable(const quorvexPropertiesAvailable *available) {
+	const uint32_t n = available->count;
+	int32_t *siblings = (int32_t *)malloc(((size_t)n + 1) * sizeof(int32_t));
+	uint32_t *order = (uint32_t *)malloc(((size_t)n + 1) * sizeof(uint32_t));
+	uint32_t levels = 1;
+	while (((uint64_t)1 << levels) <= n) {
+		levels++;
+	}
+	uint32_t *table = (uint32_t *)malloc(((size_t)n * levels + 1) * sizeof(uint32_t));
+	auto nameOf = [&](uint32_t i) {
+		const quorvexString *s = (const quorvexString *)available->items[i].name.data.ptr;
+		return s != NULL ? quorvexStringText(s) : (const char *)NULL;
+	};
+	if (siblings == NULL || order == NULL || table == NULL) {
+		free(siblings);
+		free(order);
+		free(table);
+		return NULL;
+	}
+	uint32_t named = 0;
+	for (uint32_t i = 0; i < n; i++) {
+		siblings[i] = -1;
+		if (nameOf(i) != NULL) {
+			order[named++] = i;
+		}
+	}
+	std::sort(order, order + named, [&](uint32_t a, uint32_t b) {
+		const int c = strcmp(nameOf(a), nameOf(b));
+		return c != 0 ? c < 0 : a < b;
+	});
+	for (uint32_t i = 0; i < named; i++) {
+		table[i] = order[i];
+	}
+	for (uint32_t k = 1; k < levels; k++) {
+		const uint32_t half = 1u << (k - 1);
+		for (uint32_t i = 0; i + (1u << k) <= named; i++) {
+			const uint32_t a = table[(size_t)(k - 1) * n + i];
+			const uint32_t b = table[(size_t)(k - 1) * n + i + half];
+			table[(size_t)k * n + i] = a < b ? a : b;
+		}
+	}
+	for (uint32_t r = 0; r < n; r++) {
+		const char *name = nameOf(r);
+		if (name == NULL) {
+			continue;
+		}
+		const size_t length = strlen(name);
+		/* The run: after every name not above this one, before the first name that
+		 * does not begin with it. */
+		const uint32_t *first = std::upper_bound(order, order + named, name,
+			[&](const char *key, uint32_t i) { return strcmp(key, nameOf(i)) < 0; });
+		const uint32_t *last = std::partition_point(first, (const uint32_t *)(order + named),
+			[&](uint32_t i) { return strncmp(nameOf(i), name, length) == 0; });
+		const uint32_t low = (uint32_t)(first - order);
+		const uint32_t high = (uint32_t)(last - order);
+		if (low >= high) {
+			continue;
+		}
+		uint32_t k = 0;
+		while ((2u << k) <= high - low) {
+			k++;
+		}
+		const uint32_t a = table[(size_t)k * n + low];
+		const uint32_t b = table[(size_t)k * n + high - (1u << k)];
+		siblings[r] = (int32_t)(a < b ? a : b);
+	}
+	free(order);
+	free(table);
+	return siblings;
 }
 
 void initComponentsAvailable(quorvexDataSetHash *dataSet, quorvexException *exception) {
@@ -409,17 +703,26 @@ void quorvexGhevDeviceDetectionInit(quorvexDataSetHash *dataSet, quorvexExceptio
 	list->capacity = count;
 	list->items = (quorvexHeader **)(list + 1);
 	const quorvexHeaders *headers = dataSet->b.uniqueHeaders;
+	/* A name already listed is the name of a listed header: marks per header make
+	 * that test one lookup, however many names the values hold. */
+	uint8_t *listed = (uint8_t *)calloc(headers == NULL ? 1 : (size_t)headers->count + 1, 1);
+	if (listed == NULL) {
+		free(list);
+		QUORVEX_EXCEPTION_SET(exception, STATUS_INSUFFICIENT_MEMORY);
+		return;
+	}
 	bool ok = iterateAcceptCh(dataSet, exception, [&](const char *text, size_t length) {
-		for (uint32_t i = 0; i < list->count; i++) {
-			if (quorvexStringEqualsIgnoringCase(list->items[i]->name, list->items[i]->nameLength, text, length)) {
-				return;
-			}
+		const int named = quorvexHeadersFindName(headers, text, length);
+		if (named >= 0 && listed[named]) {
+			return;
 		}
 		int index = headers == NULL ? -1 : quorvexHeaderGetIndex(headers, text, length);
 		if (index >= 0 && list->count < list->capacity) {
 			list->items[list->count++] = &headers->items[index];
+			listed[index] = 1;
 		}
 	});
+	free(listed);
 	if (!ok) {
 		free(list);
 		return;
@@ -428,6 +731,30 @@ void quorvexGhevDeviceDetectionInit(quorvexDataSetHash *dataSet, quorvexExceptio
 }
 
 namespace {
+
+/* Bytes of the data file: where its furthest collection ends. */
+uint64_t dataFileBytes(const quorvexDataSetHash *dataSet) {
+	const quorvexCollectionHeader *headers[] = { &dataSet->header.strings, &dataSet->header.components,
+		&dataSet->header.maps, &dataSet->header.properties, &dataSet->header.values, &dataSet->header.profiles,
+		&dataSet->header.rootNodes, &dataSet->header.nodes, &dataSet->header.profileOffsets };
+	uint64_t end = 0;
+	for (const quorvexCollectionHeader *h : headers) {
+		const uint64_t e = (uint64_t)h->start + h->length;
+		end = e > end ? e : end;
+	}
+	return end;
+}
+
+/* The property-profile index may take QUORVEX_HASH_INDEX_BYTES_PER_FILE_BYTE bytes
+ * per byte of the file plus QUORVEX_HASH_INDEX_FIXED_BYTES; a file whose profile ids
+ * spread wider than that is refused as corrupt. */
+#define QUORVEX_HASH_INDEX_BYTES_PER_FILE_BYTE 64u
+#define QUORVEX_HASH_INDEX_FIXED_BYTES ((uint64_t)256u << 20)
+
+uint64_t maxIndexEntries(const quorvexDataSetHash *dataSet) {
+	return (QUORVEX_HASH_INDEX_BYTES_PER_FILE_BYTE * dataFileBytes(dataSet) + QUORVEX_HASH_INDEX_FIXED_BYTES) /
+		sizeof(uint32_t);
+}
 
 quorvexStatusCode initDataSetPost(quorvexDataSetHash *dataSet, quorvexException *exception) {
 	dataSet->componentsCount = dataSet->header.components.count;
@@ -471,16 +798,27 @@ quorvexStatusCode initPostLoad(
 	dataSet->graph.usePredictiveGraph = dataSet->config.usePredictiveGraph;
 	dataSet->graph.allowUnmatched = dataSet->config.allowUnmatched;
 
-	status = quorvexDataSetInitProperties(&dataSet->b, properties, dataSet, getPropertyName, getEvidenceProperties);
+	propertyLookup lookup;
+	buildPropertyLookup(&lookup, dataSet);
+	status = quorvexDataSetInitProperties(&dataSet->b, properties, &lookup, getPropertyName, getEvidenceProperties);
+	freePropertyLookup(&lookup);
 	if (status != STATUS_SUCCESS) {
 		return status;
 	}
-	status = quorvexDataSetInitHeaders(&dataSet->b, dataSet, getHeaderUniqueId, exception);
+	headerNames names;
+	status = collectHeaderNames(dataSet, &names);
+	if (status != STATUS_SUCCESS) {
+		return status;
+	}
+	status = quorvexDataSetInitHeaders(&dataSet->b, &names, getHeaderUniqueId, exception);
+	free(names.keys);
 	if (status != STATUS_SUCCESS) {
 		return status;
 	}
 	dataSet->b.uniqueUserAgentHeaderIndex = quorvexHeaderGetIndex(dataSet->b.uniqueHeaders, "User-Agent", 10);
-	dataSet->b.overridable = quorvexOverridePropertiesCreate(dataSet->b.available, dataSet, overridesFilter);
+	overridesState overrides = { dataSet, siblingsOfAvailable(dataSet->b.available) };
+	dataSet->b.overridable = quorvexOverridePropertiesCreate(dataSet->b.available, &overrides, overridesFilter);
+	free(overrides.siblings);
 
 	initComponentsAvailable(dataSet, exception);
 	if (QUORVEX_EXCEPTION_FAILED(exception)) {
@@ -488,8 +826,9 @@ quorvexStatusCode initPostLoad(
 	}
 	/* Failures from here on are reported through the exception only. */
 	if (dataSet->config.b.propertyValueIndex) {
-		dataSet->b.indexPropertyProfile = quorvexIndicesPropertyProfileCreate(
-			dataSet->profiles, dataSet->profileOffsets, dataSet->b.available, dataSet->values, exception);
+		dataSet->b.indexPropertyProfile = quorvexIndicesPropertyProfileCreateWithin(
+			dataSet->profiles, dataSet->profileOffsets, dataSet->b.available, dataSet->values,
+			maxIndexEntries(dataSet), exception);
 		if (QUORVEX_EXCEPTION_FAILED(exception)) {
 			return STATUS_SUCCESS;
 		}
@@ -582,16 +921,25 @@ quorvexStatusCode createFileCollections(quorvexDataSetHash *dataSet, FILE *file)
 	if (status != STATUS_SUCCESS) {
 		return status;
 	}
+	/* The collections follow the header and one another with nothing between or
+	 * after them, as a memory image must: a file whose header places a collection
+	 * elsewhere would be read at offsets its writer never meant. */
+	uint64_t expected = QUORVEX_HASH_HEADER_SIZE;
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		const quorvexCollectionHeader *header = quorvexHashHeaderCollection(&dataSet->header, (quorvexHashCollectionPosition)i);
+		if (header->start != expected) {
+			return STATUS_BAD_DATA_FORMAT;
+		}
+		expected += header->length;
+	}
+	if (expected != (uint64_t)dataSet->b.filePool.length) {
+		return STATUS_BAD_DATA_FORMAT;
+	}
 	quorvexCollection **slots[QUORVEX_HASH_COLLECTION_COUNT];
 	collectionSlots(dataSet, slots);
 	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
 		quorvexHashCollectionPosition position = (quorvexHashCollectionPosition)i;
 		quorvexCollectionHeader header = *quorvexHashHeaderCollection(&dataSet->header, position);
-		/* Records are read on demand, so a collection that runs past the end of the
-		 * file is refused now, as a memory image refuses it. */
-		if ((uint64_t)header.start + header.length > (uint64_t)dataSet->b.filePool.length) {
-			return STATUS_BAD_DATA_FORMAT;
-		}
 		bool variable = quorvexHashCollectionIsVariable(position);
 		if (variable) {
 			header.count = 0;
