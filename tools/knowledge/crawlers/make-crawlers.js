@@ -20,6 +20,7 @@ const path = require('node:path');
 const { literalPieces } = require('./literals');
 const { humanHit } = require('./human');
 const generic = require('./generic');
+const { crawlerName: corpusCrawlerName } = require('../../corpus/sources');
 
 const MIN_TOKEN = 4;
 const OUT = path.join(__dirname, 'crawlers.json');
@@ -50,14 +51,7 @@ function readPackage() {
 // that name has no capital ("claudebot" from "[cC]laude[bB]ot", "exabot") and the crawler's
 // own requests spell it with capitals, the spelling they use most is taken ("ClaudeBot").
 function crawlerName(pattern, instances = []) {
-  let s = pattern
-    .replace(/\\(.)/g, '$1')
-    .replace(/[\^$]/g, '')
-    .replace(/\(([^|)]*)[^)]*\)/g, '$1')
-    .replace(/\[([^\]])[^\]]*\]/g, '$1')
-    .replace(/[(|?*+{].*$/, '');
-  s = s.replace(/^[\s/\-;:.,]+|[\s/\-;:.,]+$/g, '');
-  if (!s) return pattern;
+  const s = corpusCrawlerName(pattern);
   if (s !== s.toLowerCase()) return s;
   const counts = new Map();
   for (const ua of instances) {
