@@ -8,7 +8,7 @@
 // detection shows which data set its values came from: a detection whose values are
 // not exactly those of one variant (a mix of two, or of a damaged file) is an error.
 //
-//   node bench/soak.js [--api object] [--duration 600] [--workers 8] [--interval 100]
+//   node bench/soak.js [--api object|direct] [--duration 600] [--workers 8] [--interval 100]
 //        [--damaged-every 10] [--preset MaxPerformance] [--data data/default.hash]
 //        [--warmup s] [--json out.json]
 //
@@ -68,6 +68,20 @@ const API = {
           const evidence = new m.EvidenceDeviceDetectionSwig();
           for (const [k, v] of Object.entries(request)) evidence.set(k, v);
           return detectText(engine.process(evidence));
+        },
+      };
+    },
+  },
+  // The direct path: DeviceDetector over the same file, reloaded through its own reload.
+  direct: {
+    open(file, preset) {
+      const { DeviceDetector } = require(ROOT);
+      const detector = new DeviceDetector({ dataFile: file, preset, performanceGraph: true, predictiveGraph: true });
+      return {
+        reload: () => detector.reload(file),
+        detect: (request) => {
+          const r = detector.detect(request);
+          return [r.deviceId, ...detector.properties.map((n) => (r[n] === null ? '' : String(r[n])))].join('|');
         },
       };
     },
