@@ -6,25 +6,7 @@
 // the one no other token of the set shares, then the earliest (or, for tokens that stand
 // next to each other, the earliest first).
 
-const fs = require('node:fs');
-const path = require('node:path');
-
-let referenceTexts = null;
-
-// Browser User-Agents of the pinned user-agents and top-user-agents packages, distinct.
-function humanReferenceTexts() {
-  if (referenceTexts) return referenceTexts;
-  const set = new Set();
-  try {
-    const main = require.resolve('user-agents');
-    let dir = path.dirname(main);
-    while (!fs.existsSync(path.join(dir, 'package.json'))) dir = path.dirname(dir);
-    for (const e of JSON.parse(fs.readFileSync(path.join(dir, 'dist', 'user-agents.json'), 'utf8'))) set.add(e.userAgent);
-  } catch { /* optional check source */ }
-  try { for (const ua of require('top-user-agents')) set.add(ua); } catch { /* optional check source */ }
-  referenceTexts = [...set].sort();
-  return referenceTexts;
-}
+const { humanUserAgents } = require('../knowledge/crawlers/human');
 
 // How many reference texts hold each substring of the width.
 const gramCache = new Map();
@@ -44,7 +26,7 @@ function gramCounts(width, references) {
 // Returns Map(token -> anchor) for tokens of at least `width` bytes; shorter tokens are
 // left out (the caller looks for them whole). An anchor that real requests often hold
 // makes its node hit where the token is not: the caller then checks the token whole.
-function chooseAnchors(tokens, width, { references = humanReferenceTexts(), preferPrefix = false } = {}) {
+function chooseAnchors(tokens, width, { references = humanUserAgents(), preferPrefix = false } = {}) {
   const out = new Map();
   const shared = new Map();
   for (const t of tokens) {
@@ -77,11 +59,4 @@ function lessThan(x, y) {
   return false;
 }
 
-// How many reference texts hold `text`.
-function referenceCount(text, references = humanReferenceTexts()) {
-  let n = 0;
-  for (const r of references) if (r.includes(text)) n++;
-  return n;
-}
-
-module.exports = { chooseAnchors, humanReferenceTexts, referenceCount };
+module.exports = { chooseAnchors };
