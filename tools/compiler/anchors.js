@@ -59,4 +59,17 @@ function lessThan(x, y) {
   return false;
 }
 
-module.exports = { chooseAnchors };
+// Groups items ([token, ...rest]) by their tokens' anchors: Map(anchor -> items), in the
+// items' order. A token shorter than the width is its own anchor.
+function groupByAnchor(items, width, options) {
+  const anchors = chooseAnchors(items.map(([t]) => t), width, options);
+  const groups = new Map();
+  for (const item of items) {
+    const a = anchors.get(item[0]) || item[0];
+    if (!groups.has(a)) groups.set(a, []);
+    groups.get(a).push(item);
+  }
+  return groups;
+}
+
+module.exports = { chooseAnchors, groupByAnchor };

@@ -136,4 +136,4 @@ function createGraphBuilder(prefix, { first = 0, last = 2047 } = {}) {
   return { compile, catchAll, nodes, warnings };
 }
 
-module.exports = { matcher, continueAfter, createGraphBuilder, codeOf, tierWindows };
+module.exports = { matcher, continueAfter, createGraphBuilder };

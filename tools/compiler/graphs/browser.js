@@ -14,7 +14,7 @@
 
 const table = require('../../knowledge/browsers');
 const { matcher, continueAfter } = require('../matcher');
-const { chooseAnchors } = require('../anchors');
+const { groupByAnchor } = require('../anchors');
 const { versionTexts } = require('./versions');
 
 const ANCHOR = 5;
@@ -46,15 +46,8 @@ function anchorTier(reg, top, index, entries) {
     for (const t of e.tokens || []) tokens.push([t, e, true]);
     for (const t of e.nameOnly || []) tokens.push([t, e, false]);
   }
-  const anchors = chooseAnchors(tokens.map(([t]) => t), ANCHOR);
-  const groups = new Map();
-  for (const item of tokens) {
-    const a = anchors.get(item[0]) || item[0];
-    if (!groups.has(a)) groups.set(a, []);
-    groups.get(a).push(item);
-  }
   const tierEntries = [];
-  for (const [anchor, items] of groups) {
+  for (const [anchor, items] of groupByAnchor(tokens, ANCHOR)) {
     // Every versioned token of the browsers the anchor may stand for, before the texts
     // that only name them ("FB_IAB/" stands before "FBAV/446.0").
     const tiers = [];

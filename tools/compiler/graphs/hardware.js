@@ -20,7 +20,7 @@
 // leaves the User-Agent to answer.
 
 const { matcher, continueAfter } = require('../matcher');
-const { chooseAnchors } = require('../anchors');
+const { groupByAnchor, chooseAnchors } = require('../anchors');
 const brands = require('../../knowledge/brands');
 const people = require('../../knowledge/crawlers/people');
 
@@ -30,6 +30,8 @@ const TOKEN_ANCHOR = 4;
 const FORM_ANCHOR = 4;
 const MODEL_ANCHOR = 7;
 const MOBILE_FORMS = new Set(['SmartPhone', 'Tablet', 'FeaturePhone', 'Wearable']);
+// Device tokens the platform-form tier reads itself.
+const FORM_TOKENS = new Set(['iPhone', 'iPad', 'iPod', 'Macintosh']);
 
 function loadDevices() {
   const d = require('../../knowledge/devices');
@@ -57,22 +59,12 @@ function hardwareProfile(reg, f) {
 // anchor stood in another text) every token of the tier is looked for whole, then the
 // tier after `index` of `top`.
 function tokenTier(top, index, items, width) {
-  const anchors = chooseAnchors(items.map(([t]) => t), width, { preferPrefix: true });
-  const groups = new Map();
-  const whole = [];
-  for (const item of items) {
-    const a = anchors.get(item[0]);
-    if (!a) { whole.push(item); continue; }
-    if (!groups.has(a)) groups.set(a, []);
-    groups.get(a).push(item);
-  }
   const everyToken = matcher([{ entries: items }], continueAfter(top, index));
   const entries = [];
-  for (const [a, list] of groups) {
+  for (const [a, list] of groupByAnchor(items, width, { preferPrefix: true })) {
     if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
     entries.push([a, matcher([{ entries: list }], everyToken)]);
   }
-  for (const item of whole) entries.push(item);
   return { entries };
 }
 
@@ -211,7 +203,6 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
   return top;
 }
 
-const FORM_TOKENS = new Set(['iPhone', 'iPad', 'iPod', 'Macintosh']);
 
 function hintsMatcher(reg) {
   const devices = loadDevices();
@@ -231,4 +222,4 @@ function hintsMatcher(reg) {
   return matcher([{ entries }, { entries: prefixes }], reg.unknown);
 }
 
-module.exports = { userAgentMatcher, hintsMatcher, hardwareProfile };
+module.exports = { userAgentMatcher, hintsMatcher };

@@ -11,7 +11,7 @@
 
 const { userAgent, hints } = require('../../knowledge/platforms');
 const { matcher, continueAfter } = require('../matcher');
-const { chooseAnchors } = require('../anchors');
+const { groupByAnchor } = require('../anchors');
 const { range } = require('./versions');
 
 const ANCHOR = 5;
@@ -20,11 +20,11 @@ const UNKNOWN = 'Unknown';
 
 const profile = (reg, e, version) => reg.id({ PlatformName: e.name, PlatformVersion: version, PlatformVendor: e.vendor });
 
-function versionsMatcher(reg, e, token, miss) {
+function versionsMatcher(reg, e, token) {
   if (e.unless) {
     // Texts that, anywhere in the request, name another platform of the same maker.
     const { unless, ...rest } = e;
-    return matcher([{ entries: unless.map(([text, name]) => [text, profile(reg, { ...rest, name }, UNKNOWN)]) }], versionsMatcher(reg, rest, token, miss));
+    return matcher([{ entries: unless.map(([text, name]) => [text, profile(reg, { ...rest, name }, UNKNOWN)]) }], versionsMatcher(reg, rest, token));
   }
   if (!e.versions) return profile(reg, e, UNKNOWN);
   const entries = [];
@@ -41,7 +41,7 @@ function versionsMatcher(reg, e, token, miss) {
     entries.push([token + text, to]);
   }
   const cut = Math.min(...entries.map(([t]) => t.length));
-  return matcher([{ cut, entries }], miss === undefined ? profile(reg, e, UNKNOWN) : miss);
+  return matcher([{ cut, entries }], profile(reg, e, UNKNOWN));
 }
 
 function userAgentMatcher(reg) {
@@ -49,15 +49,8 @@ function userAgentMatcher(reg) {
   const tiers = ['os', 'generic'].map((name, index) => {
     const items = [];
     for (const e of userAgent.filter((x) => x.tier === name)) for (const t of e.tokens) items.push([t, e]);
-    const anchors = chooseAnchors(items.map(([t]) => t), ANCHOR);
-    const groups = new Map();
-    for (const [t, e] of items) {
-      const a = anchors.get(t) || t;
-      if (!groups.has(a)) groups.set(a, []);
-      groups.get(a).push([t, e]);
-    }
     const entries = [];
-    for (const [a, list] of groups) {
+    for (const [a, list] of groupByAnchor(items, ANCHOR)) {
       if (list.length === 1 && a === list[0][0]) { entries.push([a, versionsMatcher(reg, list[0][1], list[0][0])]); continue; }
       // Check the whole token before believing the anchor.
       const sub = matcher(list.map(([t, e]) => ({ entries: [[t, versionsMatcher(reg, e, t)]] })), continueAfter(top, index));
