@@ -110,25 +110,6 @@ const char *typeName(Local<Value> value) {
 	return "an object";
 }
 
-// Leading white space, a sign and decimal digits; saturates at the 32-bit range. The
-// object interface converts integers the same way.
-int toInteger(const char *p) {
-	while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
-	bool negative = false;
-	if (*p == '+' || *p == '-') {
-		negative = *p == '-';
-		p++;
-	}
-	long long magnitude = 0;
-	for (; *p >= '0' && *p <= '9'; p++) {
-		if (magnitude <= (long long)INT32_MAX + 1) magnitude = magnitude * 10 + (*p - '0');
-	}
-	long long result = negative ? -magnitude : magnitude;
-	if (result > INT32_MAX) return INT32_MAX;
-	if (result < INT32_MIN) return INT32_MIN;
-	return (int)result;
-}
-
 int hexDigit(char c) {
 	if (c >= '0' && c <= '9') return c - '0';
 	if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -704,7 +685,7 @@ Local<Value> Detector::valueOf(Isolate *isolate, const Property &p, const char *
 	}
 	const char *t = quorvexStringText((const quorvexString *)items[0].data.ptr);
 	if (p.kind == Kind::Bool) return Boolean::New(isolate, std::strcmp(t, "True") == 0);
-	if (p.kind == Kind::Int) return Integer::New(isolate, toInteger(t));
+	if (p.kind == Kind::Int) return Integer::New(isolate, Quorvex::Common::integerFromText(t));
 	return Number::New(isolate, std::strtod(t, nullptr));
 }
 

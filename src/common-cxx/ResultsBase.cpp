@@ -75,10 +75,8 @@ static void fromSingle(Value<T> &value, const std::vector<std::string> &values, 
 	}
 }
 
-/* Leading white space, an optional sign and decimal digits up to the first other
- * character; 0 without digits. Values beyond the 32-bit range saturate. */
-static int toInteger(const std::string &text) {
-	const char *p = text.c_str();
+int Quorvex::Common::integerFromText(const char *text) {
+	const char *p = text;
 	while (std::isspace(static_cast<unsigned char>(*p))) p++;
 	bool negative = false;
 	if (*p == '+' || *p == '-') {
@@ -110,7 +108,7 @@ Value<int> ResultsBase::getValueAsInteger(int requiredPropertyIndex) {
 	Value<int> value;
 	std::vector<std::string> values;
 	if (valuesOrReason(requiredPropertyIndex, value, values)) {
-		fromSingle(value, values, toInteger);
+		fromSingle(value, values, [](const std::string &v) { return integerFromText(v.c_str()); });
 	}
 	return value;
 }

@@ -19,6 +19,11 @@
 
 namespace Quorvex::Common {
 
+/* The integer of a value's text as getValueAsInteger gives it: leading white space, an
+ * optional sign and decimal digits up to the first other character; 0 without digits.
+ * Values beyond the 32-bit range saturate. */
+int integerFromText(const char *text);
+
 class ResultsBase {
 public:
 	virtual ~ResultsBase() = default;
