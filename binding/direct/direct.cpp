@@ -161,6 +161,7 @@ private:
 	void addCookies(const std::string &header);
 	void addQuery(Isolate *isolate, Local<Value> query);
 	bool run(Isolate *isolate);
+	static Detector *detectCall(const FunctionCallbackInfo<Value> &info);
 	Local<Value> valueOf(Isolate *isolate, const Property &property, const char **reason);
 	void afterRequest();
 
@@ -699,14 +700,25 @@ void Detector::afterRequest() {
 	evidence->count = 0;
 }
 
-void Detector::Detect(const FunctionCallbackInfo<Value> &info) {
+// The detector of a detect or explain call, with the call's request filled in and
+// detected; null (the exception thrown, the buffers released) when either failed.
+Detector *Detector::detectCall(const FunctionCallbackInfo<Value> &info) {
 	Isolate *isolate = info.GetIsolate();
-	Local<Context> context = isolate->GetCurrentContext();
 	Detector *self = ObjectWrap::Unwrap<Detector>(info.This());
 	Local<Value> query = info.Length() > 1 ? info[1] : Local<Value>();
 	Local<Value> keys = info.Length() > 2 ? info[2] : Local<Value>();
-	if (!self->fill(isolate, context, info[0], query, keys) || !self->run(isolate)) {
+	if (!self->fill(isolate, isolate->GetCurrentContext(), info[0], query, keys) || !self->run(isolate)) {
 		self->afterRequest();
+		return nullptr;
+	}
+	return self;
+}
+
+void Detector::Detect(const FunctionCallbackInfo<Value> &info) {
+	Isolate *isolate = info.GetIsolate();
+	Local<Context> context = isolate->GetCurrentContext();
+	Detector *self = detectCall(info);
+	if (self == nullptr) {
 		return;
 	}
 	// The values in property order, then the device id: one array, which the
@@ -779,11 +791,8 @@ const char *methodName(int method) {
 void Detector::Explain(const FunctionCallbackInfo<Value> &info) {
 	Isolate *isolate = info.GetIsolate();
 	Local<Context> context = isolate->GetCurrentContext();
-	Detector *self = ObjectWrap::Unwrap<Detector>(info.This());
-	Local<Value> query = info.Length() > 1 ? info[1] : Local<Value>();
-	Local<Value> keys = info.Length() > 2 ? info[2] : Local<Value>();
-	if (!self->fill(isolate, context, info[0], query, keys) || !self->run(isolate)) {
-		self->afterRequest();
+	Detector *self = detectCall(info);
+	if (self == nullptr) {
 		return;
 	}
 	auto set = [&](Local<Object> o, const char *name, Local<Value> v) {
