@@ -44,4 +44,4 @@ function readCrawlerEntries() {
   return out;
 }
 
-module.exports = { readBrowserEntries, readCrawlerEntries, crawlerName };
+module.exports = { readBrowserEntries, readCrawlerEntries, crawlerName, packageFile };

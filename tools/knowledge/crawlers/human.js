@@ -16,16 +16,10 @@
 // humanHit(token) returns why a token is human ({ set, text }) or null.
 
 const fs = require('node:fs');
-const path = require('node:path');
-
-function packageDir(pkg) {
-  let dir = path.dirname(require.resolve(pkg));
-  while (!fs.existsSync(path.join(dir, 'package.json'))) dir = path.dirname(dir);
-  return dir;
-}
+const { packageFile } = require('../../corpus/sources');
 
 function readJson(pkg, rel) {
-  return JSON.parse(fs.readFileSync(path.join(packageDir(pkg), rel), 'utf8'));
+  return JSON.parse(fs.readFileSync(packageFile(pkg, rel), 'utf8'));
 }
 
 // Product, platform and app tokens of ordinary browser and app requests. A token that is

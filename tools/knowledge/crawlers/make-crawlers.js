@@ -20,7 +20,7 @@ const path = require('node:path');
 const { literalPieces } = require('./literals');
 const { humanHit } = require('./human');
 const generic = require('./generic');
-const { crawlerName: corpusCrawlerName } = require('../../corpus/sources');
+const { crawlerName: corpusCrawlerName, packageFile } = require('../../corpus/sources');
 
 const MIN_TOKEN = 4;
 const OUT = path.join(__dirname, 'crawlers.json');
@@ -33,17 +33,9 @@ const HUMAN_PATTERNS = new Map([
   ['Fluid', 'a site-specific browser for the Mac: a person reading a site in its own window'],
 ]);
 
-function packageDir(pkg) {
-  let dir = path.dirname(require.resolve(pkg));
-  while (!fs.existsSync(path.join(dir, 'package.json'))) dir = path.dirname(dir);
-  return dir;
-}
-
 function readPackage() {
-  const dir = packageDir('crawler-user-agents');
-  const version = JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8')).version;
-  const list = JSON.parse(fs.readFileSync(path.join(dir, 'crawler-user-agents.json'), 'utf8'));
-  return { version, list };
+  const read = (rel) => JSON.parse(fs.readFileSync(packageFile('crawler-user-agents', rel), 'utf8'));
+  return { version: read('package.json').version, list: read('crawler-user-agents.json') };
 }
 
 // A readable name from the pattern, the way the corpus labels crawlers: escapes and anchors
