@@ -913,6 +913,35 @@ uint16_t poolConcurrency(const quorvexConfigHash *config) {
 	return concurrency;
 }
 
+/* STATUS_SUCCESS when every collection lies inside the file after the header and no
+ * two share a byte; STATUS_BAD_DATA_FORMAT otherwise. Records are read on demand at
+ * the offsets the header gives, so a collection past the end of the file or over
+ * another one would be read at offsets its writer never meant. Bytes between or after
+ * the collections are never read and are allowed: the end-of-image check belongs to
+ * memory images, whose reader must finish exactly at their end. */
+quorvexStatusCode checkFileLayout(const quorvexDataSetHashHeader *fileHeader, uint64_t fileLength) {
+	struct Span { uint64_t start, end; } spans[QUORVEX_HASH_COLLECTION_COUNT];
+	int count = 0;
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		const quorvexCollectionHeader *h = quorvexHashHeaderCollection(fileHeader, (quorvexHashCollectionPosition)i);
+		const uint64_t start = h->start, end = (uint64_t)h->start + h->length;
+		if (start < QUORVEX_HASH_HEADER_SIZE || end > fileLength) {
+			return STATUS_BAD_DATA_FORMAT;
+		}
+		if (h->length > 0) {
+			spans[count++] = { start, end };
+		}
+	}
+	for (int i = 0; i < count; i++) {
+		for (int j = i + 1; j < count; j++) {
+			if (spans[i].start < spans[j].end && spans[j].start < spans[i].end) {
+				return STATUS_BAD_DATA_FORMAT;
+			}
+		}
+	}
+	return STATUS_SUCCESS;
+}
+
 quorvexStatusCode createFileCollections(quorvexDataSetHash *dataSet, FILE *file) {
 	if (fread(&dataSet->header, QUORVEX_HASH_HEADER_SIZE, 1, file) != 1) {
 		return STATUS_BAD_DATA_FORMAT;
@@ -921,19 +950,9 @@ quorvexStatusCode createFileCollections(quorvexDataSetHash *dataSet, FILE *file)
 	if (status != STATUS_SUCCESS) {
 		return status;
 	}
-	/* The collections follow the header and one another with nothing between or
-	 * after them, as a memory image must: a file whose header places a collection
-	 * elsewhere would be read at offsets its writer never meant. */
-	uint64_t expected = QUORVEX_HASH_HEADER_SIZE;
-	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
-		const quorvexCollectionHeader *header = quorvexHashHeaderCollection(&dataSet->header, (quorvexHashCollectionPosition)i);
-		if (header->start != expected) {
-			return STATUS_BAD_DATA_FORMAT;
-		}
-		expected += header->length;
-	}
-	if (expected != (uint64_t)dataSet->b.filePool.length) {
-		return STATUS_BAD_DATA_FORMAT;
+	status = checkFileLayout(&dataSet->header, (uint64_t)dataSet->b.filePool.length);
+	if (status != STATUS_SUCCESS) {
+		return status;
 	}
 	quorvexCollection **slots[QUORVEX_HASH_COLLECTION_COUNT];
 	collectionSlots(dataSet, slots);

@@ -192,6 +192,66 @@ TEST(HashDataSet, DamagedHeaderRefusedByEveryPreset) {
 	}
 }
 
+// A file-backed data set reads each collection at the start its header gives, so bytes
+// after the last collection or between two collections are never read and the file
+// loads, detecting as the original does; a file read whole into memory is a memory
+// image and still has to end with its last collection. A collection over another or
+// past the end of the file stays refused.
+TEST(HashDataSet, FileBackedLayout) {
+	const std::vector<uint8_t> valid = readFixture("basic");
+	const size_t headerAt = 74; // the nine collection headers, 12 bytes each: start, length, count
+	auto field = [](const std::vector<uint8_t> &b, size_t at) {
+		return (uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
+	};
+	auto setField = [](std::vector<uint8_t> &b, size_t at, uint32_t v) {
+		for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
+	};
+	const size_t nodesAt = headerAt + 12 * HASH_COLLECTION_NODES;
+	const size_t lastAt = headerAt + 12 * HASH_COLLECTION_PROFILE_OFFSETS;
+
+	std::vector<uint8_t> trailing = valid;
+	trailing.insert(trailing.end(), { 0, 0x55, 0xff });
+	// Five bytes before the nodes, the nodes and profile offsets moved past them.
+	std::vector<uint8_t> gap = valid;
+	gap.insert(gap.begin() + field(valid, nodesAt), 5, 0xaa);
+	setField(gap, nodesAt, field(valid, nodesAt) + 5);
+	setField(gap, lastAt, field(valid, lastAt) + 5);
+	std::vector<uint8_t> overlapping = trailing;
+	setField(overlapping, lastAt, field(valid, lastAt) - 1);
+	std::vector<uint8_t> outside = trailing;
+	setField(outside, lastAt, field(valid, lastAt) + 4);
+	std::vector<uint8_t> intoHeader = trailing;
+	setField(intoHeader, headerAt, 100);
+
+	HashManager reference;
+	ASSERT_EQ(STATUS_SUCCESS, reference.initFromMemory("basic", withPerformanceGraph(quorvexHashInMemoryConfig)));
+	const std::vector<std::string> expected = detectAll(reference.get());
+	struct Case { const char *what; const std::vector<uint8_t> *bytes; quorvexStatusCode fileBacked, inMemory; } cases[] = {
+		{ "trailing bytes", &trailing, STATUS_SUCCESS, STATUS_MEMORY_TOO_SMALL },
+		{ "a gap between collections", &gap, STATUS_SUCCESS, STATUS_BAD_DATA_FORMAT },
+		{ "overlapping collections", &overlapping, STATUS_BAD_DATA_FORMAT, STATUS_BAD_DATA_FORMAT },
+		{ "a collection past the end", &outside, STATUS_BAD_DATA_FORMAT, STATUS_BAD_DATA_FORMAT },
+		{ "a collection over the header", &intoHeader, STATUS_BAD_DATA_FORMAT, STATUS_BAD_DATA_FORMAT },
+	};
+	TestTempDir dir;
+	for (const Case &c : cases) {
+		std::string file = dir.write("layout.hash", std::string(c.bytes->begin(), c.bytes->end()));
+		for (quorvexConfigHashPreset preset : { HASH_CONFIG_LOW_MEMORY, HASH_CONFIG_BALANCED,
+				HASH_CONFIG_HIGH_PERFORMANCE, HASH_CONFIG_BALANCED_TEMP, HASH_CONFIG_MAX_PERFORMANCE }) {
+			const quorvexConfigHash config = withPerformanceGraph(*quorvexConfigHashGetPreset(preset));
+			quorvexPropertiesRequired required = { nullptr, 0, nullptr, nullptr };
+			quorvexResourceManager manager = {};
+			QUORVEX_EXCEPTION_CREATE;
+			quorvexStatusCode status = quorvexHashInitManagerFromFile(&manager, &config, &required, file.c_str(), exception);
+			EXPECT_EQ(config.b.allInMemory ? c.inMemory : c.fileBacked, status) << c.what << ", preset " << preset;
+			if (status != STATUS_SUCCESS) continue;
+			EXPECT_TRUE(QUORVEX_EXCEPTION_OKAY(exception)) << c.what;
+			EXPECT_EQ(expected, detectAll(&manager)) << c.what << ", preset " << preset;
+			quorvexResourceManagerFree(&manager);
+		}
+	}
+}
+
 // A property name whose record lacks its terminating zero reads as empty text: the
 // list of available properties never reads past the record, whichever way the
 // strings are held.

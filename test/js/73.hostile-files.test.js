@@ -38,7 +38,6 @@ test('every refusal of a file or a buffer names it, and a refused reload keeps t
     truncated: valid.subarray(0, valid.length - 7),
     version: Buffer.from(valid),
     collection: Buffer.from(valid),
-    overlong: Buffer.concat([valid, Buffer.alloc(3)]),
     shifted: Buffer.from(valid),
   };
   damaged.version.writeInt32LE(3, 0);
@@ -69,6 +68,18 @@ test('every refusal of a file or a buffer names it, and a refused reload keeps t
     }
     assert.equal(engine.process(iPhone).getDeviceId(), want, `${name}: the old data still serves`);
   }
+  // Bytes after the last collection: a memory image (and a file read whole, as MaxPerformance
+  // does) must end with its last collection; read from the file, the bytes are never reached.
+  const overlong = path.join(dir, 'overlong.hash');
+  const overlongBytes = Buffer.concat([valid, Buffer.alloc(3)]);
+  fs.writeFileSync(overlong, overlongBytes);
+  assert.throws(() => fromFile(overlong), (e) => e.message.includes(overlong));
+  assert.throws(() => fromBuffer(overlongBytes), (e) => e.message.includes(`memory image of ${overlongBytes.length} bytes`));
+  assert.throws(() => engine.refreshData(overlong), (e) => e.message.includes(overlong));
+  const fileBacked = fromFile(fixturePath(), 'setLowMemory');
+  fileBacked.refreshData(overlong);
+  assert.equal(fileBacked.process(iPhone).getDeviceId(), want);
+  assert.equal(fromFile(overlong, 'setBalanced').process(iPhone).getDeviceId(), want);
   const missing = path.join(dir, 'missing.hash');
   assert.throws(() => fromFile(missing), (e) => e.message.includes(`'${missing}'`));
   assert.throws(() => engine.refreshData(missing), (e) => e.message.includes(`'${missing}'`));
