@@ -7,6 +7,19 @@
 const path = require('node:path');
 
 const ROOT = path.join(__dirname, '..');
-const { buildDefaultData, DEFAULT_OUT } = require(path.join(ROOT, 'tools', 'build-default-data'));
 
-buildDefaultData({ out: DEFAULT_OUT, ifMissing: true });
+// The compiler reads the pinned development packages; a fresh clone has none until `npm ci`.
+function missingPackage(e) {
+  const m = e && e.code === 'MODULE_NOT_FOUND' && /Cannot find module '([^'./][^']*)'/.exec(e.message);
+  return m ? m[1] : null;
+}
+
+try {
+  const { buildDefaultData, DEFAULT_OUT } = require(path.join(ROOT, 'tools', 'build-default-data'));
+  buildDefaultData({ out: DEFAULT_OUT, ifMissing: true });
+} catch (e) {
+  const name = missingPackage(e);
+  if (!name) throw e;
+  process.stderr.write(`prepack: the development package '${name}' is missing: run \`npm ci\` first, then \`npm pack\` again\n`);
+  process.exit(1);
+}
