@@ -12,7 +12,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const EventEmitter = require('node:events');
-const { evidenceOf, isRequest } = require('./evidence');
+const { evidenceOf, isRequest, normaliseInput } = require('./evidence');
 const UNKNOWN_REASON = 'The reason for missing values is unknown.';
 
 const DEFAULT_DATA_FILE = path.join(__dirname, '..', 'data', 'default.hash');
@@ -80,8 +80,11 @@ function checkOptions(options) {
   if (o.dataFile !== undefined && o.data !== undefined) throw new Error('DeviceDetector: give dataFile or data, not both');
   if (o.dataFile !== undefined && typeof o.dataFile !== 'string') throw new TypeError('DeviceDetector: dataFile must be a path');
   if (o.data !== undefined && !isBytes(o.data)) throw new TypeError('DeviceDetector: data must be a Buffer or Uint8Array');
-  if (o.preset !== undefined && !Object.hasOwn(PRESETS, o.preset)) {
-    throw new Error(`DeviceDetector: unknown preset "${o.preset}" (known: ${Object.keys(PRESETS).join(', ')})`);
+  if (o.preset !== undefined) {
+    // Matched as property names are, without regard to letter case.
+    const name = typeof o.preset === 'string' ? Object.keys(PRESETS).find((k) => k.toLowerCase() === o.preset.toLowerCase()) : undefined;
+    if (!name) throw new Error(`DeviceDetector: unknown preset "${o.preset}" (known: ${Object.keys(PRESETS).join(', ')})`);
+    o.preset = name;
   }
   if (o.properties !== undefined && o.properties !== null &&
     (!Array.isArray(o.properties) || o.properties.some((p) => typeof p !== 'string' || !p))) {
@@ -104,6 +107,31 @@ function checkOptions(options) {
   }
   if (o.watch && o.data !== undefined) throw new Error('DeviceDetector: watch needs dataFile, not data');
   return o;
+}
+
+// Refuses a path that names no data file with a message of its own: the engine would
+// report a directory as a lack of memory and an empty file as a format error. Returns
+// nothing; the engine still checks the contents.
+function checkDataFile(file) {
+  const refuse = (why) => new Error(`DeviceDetector: the data file ${file} was refused: ${why}`);
+  const denied = (e) => e.code === 'EACCES' || e.code === 'EPERM';
+  let st;
+  try {
+    st = fs.statSync(file);
+  } catch (e) {
+    if (e.code === 'ENOENT' || e.code === 'ENOTDIR') throw refuse('it does not exist');
+    if (denied(e)) throw refuse('it cannot be read (permission denied)');
+    throw refuse(`it cannot be read (${e.code || e.message})`);
+  }
+  // Stat and access open nothing: a FIFO named by mistake is refused, not waited on.
+  if (st.isDirectory()) throw refuse('it is a directory, not a file');
+  if (!st.isFile()) throw refuse('it is not a regular file');
+  try {
+    fs.accessSync(file, fs.constants.R_OK);
+  } catch (e) {
+    throw refuse(denied(e) ? 'it cannot be read (permission denied)' : `it cannot be read (${e.code || e.message})`);
+  }
+  if (st.size === 0) throw refuse('it is empty');
 }
 
 // The type of a property's values as the results give them.
@@ -224,6 +252,7 @@ class DeviceDetector extends EventEmitter {
     this._acceptIndexes = names.map((n, i) => (n.endsWith(ACCEPT_CH_SUFFIX) ? i : -1)).filter((i) => i >= 0);
     this._accepted = info.accepted;
     this._hintHeaders = Object.freeze(info.hintHeaders);
+    this._headerNames = Object.freeze([...info.accepted].filter((k) => k.startsWith('header.')).map((k) => k.slice(7)));
     this._componentNames = info.componentNames;
     this._hintBits = new Map(info.hintHeaders.slice(0, 31).map((h, i) => [h, 1 << i]));
     this._evidence = new m.EvidenceDeviceDetectionSwig();
@@ -261,6 +290,7 @@ class DeviceDetector extends EventEmitter {
       for (const n of names) v.add(n);
       required = new m.RequiredPropertiesConfigSwig(v);
     } else required = new m.RequiredPropertiesConfigSwig();
+    if (typeof source === 'string') checkDataFile(source);
     try {
       if (typeof source === 'string') return new m.EngineHashSwig(source, this._config, required);
       return new m.EngineHashSwig(source, source.length, this._config, required);
@@ -277,6 +307,12 @@ class DeviceDetector extends EventEmitter {
 
   /** Lower-case header names of the client hints the data asks for (for Vary). */
   get hintHeaders() { return this._hintHeaders; }
+
+  /**
+   * Lower-case names of the request headers the data reads: the User-Agent and the client
+   * hints. A response that depends on the detection varies on them.
+   */
+  get headerNames() { return this._headerNames; }
 
   /** The data file being served, or null for a data image. */
   get dataFile() { return this._dataFile; }
@@ -324,11 +360,13 @@ class DeviceDetector extends EventEmitter {
   }
 
   /**
-   * Detects one request: a headers object, a request, or an evidence object with
+   * Detects one request: a headers object, a request (node:http's, or a fetch Request),
+   * a User-Agent string, a WHATWG Headers or a Map of headers, or an evidence object with
    * "header.", "cookie." and "query." keys. Returns a frozen object of the property
    * values (null where there is none) and deviceId.
    */
-  detect(input) {
+  detect(request) {
+    const input = normaliseInput(request);
     if (this._direct) {
       // Object.keys is V8's fastest way to the keys; the addon reads the values itself.
       let v;
@@ -359,7 +397,8 @@ class DeviceDetector extends EventEmitter {
    *   iterations, matchedNodes, components: [{ name, profileId, method, difference,
    *   drift, matchedUserAgent }], evidence }.
    */
-  explain(input) {
+  explain(request) {
+    const input = normaliseInput(request);
     if (this._direct) {
       let out;
       if (isRequest(input)) {
@@ -511,4 +550,4 @@ class DeviceDetector extends EventEmitter {
   }
 }
 
-module.exports = { DeviceDetector, PRESETS, DEFAULT_PRESET, DEFAULT_DATA_FILE };
+module.exports = { DeviceDetector, PRESETS, DEFAULT_PRESET, DEFAULT_DATA_FILE, OPTIONS };

@@ -1,6 +1,7 @@
 'use strict';
-// Turns what a server has for one request into evidence pairs for the engine: a headers
-// object (any letter case, array values joined as HTTP joins them), a request
+// Turns what a server has for one request into evidence pairs for the engine: a
+// User-Agent string, a WHATWG Headers, a fetch Request or a Map (normaliseInput turns
+// these into the forms below), a headers object (any letter case, array values joined as HTTP joins them), a request
 // (IncomingMessage or anything with `headers` and `url`: its headers, the cookies of its
 // Cookie header and the query string of its URL), or an evidence object whose keys carry
 // the prefixes "header.", "cookie." and "query.". Unprefixed keys are header names.
@@ -76,6 +77,41 @@ function addQuery(out, query, accepted) {
   }
 }
 
+// True for a WHATWG Headers or a Map (of header names or evidence keys): both iterate
+// their entries as [name, value] pairs and look names up with get().
+function isEntries(v) {
+  return typeof v.entries === 'function' && typeof v.get === 'function';
+}
+
+// A plain object of the entries of a Headers or a Map. Keys other than text are refused,
+// as the keys of an object are always text.
+function entriesObject(entries) {
+  const out = {};
+  for (const [key, value] of entries.entries()) {
+    if (typeof key !== 'string') throw new TypeError(`detection input: a Map's keys must be text, not ${typeName(key)}`);
+    Object.defineProperty(out, key, { value, enumerable: true, writable: true, configurable: true });
+  }
+  return out;
+}
+
+// What detect() and explain() take, made into one of the forms the detector reads:
+//   a User-Agent string           → { 'user-agent': text }
+//   a WHATWG Headers, a Map       → a headers (or evidence) object of its entries
+//   a fetch Request               → { headers, url }: its headers, and its URL without the
+//                                   fragment (the query string is the query evidence)
+// Anything else is returned as it is, for the detector to read or refuse.
+function normaliseInput(input) {
+  if (typeof input === 'string') return { 'user-agent': input };
+  if (input === null || typeof input !== 'object' || Array.isArray(input)) return input;
+  if (isEntries(input)) return entriesObject(input);
+  const { headers } = input;
+  if (headers !== null && typeof headers === 'object' && typeof input.url === 'string' && isEntries(headers)) {
+    const hash = input.url.indexOf('#');
+    return { headers: entriesObject(headers), url: hash < 0 ? input.url : input.url.slice(0, hash) };
+  }
+  return input;
+}
+
 // The evidence of one input as a plain object of "prefix.name" keys to texts.
 function evidenceOf(input, accepted) {
   if (input === null || typeof input !== 'object' || Array.isArray(input)) {
@@ -110,4 +146,4 @@ function evidenceOf(input, accepted) {
   return out;
 }
 
-module.exports = { evidenceOf, isRequest, PREFIXES };
+module.exports = { evidenceOf, isRequest, normaliseInput, PREFIXES };

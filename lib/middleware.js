@@ -1,15 +1,32 @@
 'use strict';
 // Request middleware over a DeviceDetector: detects each request once, puts the result on
 // the request (req.device by default) and asks the browser for the client hints the data
-// wants through Accept-CH (and Critical-CH when asked to), with Vary naming the hints the
-// response depends on. The same core serves node:http, Express and Connect (a
+// wants through Accept-CH (and Critical-CH when asked to), with Vary naming the request
+// headers the detection reads. The same core serves node:http, Express and Connect (a
 // (req, res, next) function) and the Fastify plugin in ./fastify.js; no framework is a
 // dependency of the package.
 
 const OPTION_NAMES = new Set(['detector', 'property', 'acceptCH', 'criticalCH', 'vary', 'onError']);
 
+// With a detector given, every other option must be the middleware's own: the
+// detector's options (dataFile, watch, ...) would be dropped in silence.
+function refuseDetectorOptions(options) {
+  const { OPTIONS } = require('./device-detector');
+  for (const [k, v] of Object.entries(options)) {
+    if (OPTION_NAMES.has(k) || v === undefined) continue;
+    if (OPTIONS.includes(k)) {
+      throw new Error(`middleware: option "${k}" is the DeviceDetector's and has no effect with a given detector; ` +
+        'set it where the detector is made');
+    }
+    throw new Error(`middleware: unknown option "${k}" (known with a detector: ${[...OPTION_NAMES].join(', ')})`);
+  }
+}
+
 function detectorOf(options) {
-  if (options.detector) return options.detector;
+  if (options.detector) {
+    refuseDetectorOptions(options);
+    return options.detector;
+  }
   // Every other option is the detector's own; its constructor refuses the unknown ones.
   const { DeviceDetector } = require('./device-detector');
   const own = {};
@@ -64,24 +81,30 @@ function settingsOf(options = {}) {
     plans: new Map(),
     planHints: null,
     acceptNames: [],
+    varyNames: [],
   };
 }
 
 const NO_HINTS = Object.freeze([]);
 const PLAN_CACHE_SIZE = 256;
 
-// What to add to the response for one answer of acceptCH and one set of hints read (a bit
-// mask over the detector's hint headers): {accept, critical, vary} as lists of names and
-// as header text, made once per combination and kept under `key`. The detector's hint
-// headers change only on reload, which clears the cache.
-function planOf(s, hints, key, accept, read) {
+// The headers a response varies on: every request header the detection reads (the
+// User-Agent and each client hint, sent or not: a cache must not give the answer to a
+// request without a hint to one with it), lower case, each once.
+function varyNamesOf(detector, hints) {
+  const read = Array.isArray(detector.headerNames) ? detector.headerNames : ['user-agent', ...hints];
+  return [...new Set(read.map((h) => String(h).toLowerCase()))];
+}
+
+// What to add to the response for one answer of acceptCH: {accept, critical, vary} as
+// lists of names and as header text, made once per answer and kept under `key`. The
+// cache is cleared when the detector's hint headers change.
+function planOf(s, key, accept) {
   const asked = headerList(accept);
-  const names = [];
-  for (let i = 0; i < hints.length && i < 31; i++) if (read & (1 << i)) names.push(hints[i]);
   const plan = {
     accept: asked.length ? asked : null,
     critical: asked.length && s.critical(asked).length ? s.critical(asked) : null,
-    vary: s.vary && (names.length || asked.length) ? [...new Set([...names, ...asked])] : null,
+    vary: s.vary ? s.varyNames : null,
   };
   plan.acceptText = plan.accept && plan.accept.join(', ');
   plan.criticalText = plan.critical && plan.critical.join(', ');
@@ -103,8 +126,7 @@ function addList(getHeader, setHeader, name, list, text) {
 function handle(s, req, getHeader, setHeader) {
   const device = s.detector.detect(req);
   req[s.property] = device;
-  // The response depends on the hints the request carried and on those asked for now,
-  // which the browser sends from the next request on.
+  // Accept-CH depends on the hints the request carried; Vary on every header read.
   const hints = s.detector.hintHeaders || NO_HINTS;
   let read = 0;
   const headers = req.headers || {};
@@ -113,13 +135,14 @@ function handle(s, req, getHeader, setHeader) {
     s.plans.clear();
     s.planHints = hints;
     s.acceptNames = Object.keys(device).filter((k) => k.endsWith('Accept-CH'));
+    s.varyNames = varyNamesOf(s.detector, hints);
   }
   // acceptCH depends only on the values of the Accept-CH properties and on the hints the
   // request carries, so its answer is kept with the plan for that combination.
   let key = String(read);
   if (s.acceptCH) for (const k of s.acceptNames) key += `|${device[k]}`;
   let plan = s.plans.get(key);
-  if (!plan) plan = planOf(s, hints, key, s.acceptCH ? s.detector.acceptCH(device) : '', s.vary ? read : 0);
+  if (!plan) plan = planOf(s, key, s.acceptCH ? s.detector.acceptCH(device) : '');
   if (plan.accept) addList(getHeader, setHeader, 'Accept-CH', plan.accept, plan.acceptText);
   if (plan.critical) addList(getHeader, setHeader, 'Critical-CH', plan.critical, plan.criticalText);
   if (plan.vary) addList(getHeader, setHeader, 'Vary', plan.vary, plan.varyText);

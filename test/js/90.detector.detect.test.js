@@ -183,7 +183,7 @@ test('hostile evidence: wrong types are TypeErrors naming the key; huge and odd 
       [{ 'header.user-agent': true }, /"header.user-agent" .* not a boolean/],
       [{ 'cookie.QVX_ProfileIds': ['1'] }, /"cookie.QVX_ProfileIds" must be text, not an array/],
       [{ cookie: 12 }, /"cookie" must be text/],
-      ['Mozilla/5.0', /detection input must be .* not a string/],
+      [42, /detection input must be .* not a number/],
       [null, /not null/],
       [[chrome], /not an array/],
       [undefined, /not undefined/],

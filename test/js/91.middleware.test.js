@@ -12,6 +12,7 @@ const available = (() => { try { return !!require('../../index.js').EngineHashSw
 const skip = available ? false : 'the native module is not built';
 
 const ANDROID = 'Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/153.0.0.0 Mobile Safari/537.36';
+const IPAD = 'Mozilla/5.0 (iPad; CPU OS 17_4 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Mobile/15E148 Safari/604.1';
 const HINTS = {
   'sec-ch-ua': '"Chromium";v="153", "Google Chrome";v="153", "Not_A Brand";v="24"',
   'sec-ch-ua-full-version-list': '"Chromium";v="153.0.7390.55", "Google Chrome";v="153.0.7390.55", "Not_A Brand";v="24.0.0.0"',
@@ -64,22 +65,39 @@ test('node:http: req.device, Accept-CH and Vary from the data, merged with the a
     assert.equal(body.frozen, true);
     assert.deepEqual(list(r.headers.get('accept-ch')), asked);
     assert.deepEqual(list(r.headers.get('critical-ch')), ['sec-ch-ua-model']);
-    assert.deepEqual(list(r.headers.get('vary')), ['accept-encoding', ...asked]);
+    // Vary: every header the detection reads, after what the application set.
+    const read = ['user-agent', ...detector().hintHeaders];
+    assert.deepEqual(new Set(detector().headerNames), new Set(read));
+    const varies = (value) => {
+      const names = list(value);
+      assert.equal(names[0], 'accept-encoding', value);
+      assert.deepEqual(new Set(names.slice(1)), new Set(read), value);
+      assert.equal(names.length, read.length + 1, `each name once: ${value}`);
+    };
+    varies(r.headers.get('vary'));
 
-    // The hints arrive: nothing more to ask; Vary names the hints the detection read.
+    // The hints arrive: nothing more to ask; the response varies on the same headers.
     r = await fetch(`${base}/`, { headers: { 'User-Agent': ANDROID, ...HINTS } });
     body = await r.json();
     assert.equal(r.headers.get('accept-ch'), null);
     assert.equal(r.headers.get('critical-ch'), null);
-    const read = list(r.headers.get('vary')).slice(1);
-    assert.ok(read.length > 0 && read.every((h) => detector().hintHeaders.includes(h) && h in HINTS), read.join());
+    varies(r.headers.get('vary'));
     assert.equal(body.device.HardwareModel, detector().detect({ 'user-agent': ANDROID, ...HINTS }).HardwareModel);
 
-    // A hint both read and asked for, or already in the application's Vary, is named once.
+    // Safari and crawlers send no hints and are asked for none: the response still varies
+    // on the User-Agent, or a shared cache would give one device's page to another.
+    for (const ua of [IPAD, 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)']) {
+      r = await fetch(`${base}/`, { headers: { 'User-Agent': ua } });
+      assert.equal(r.headers.get('accept-ch'), null, ua);
+      varies(r.headers.get('vary'));
+    }
+
+    // A name the application's Vary already holds, in any letter case, is not repeated.
     r = await fetch(`${base}/dup`, { headers: { 'User-Agent': ANDROID, 'sec-ch-ua-mobile': '?1' } });
     const vary = list(r.headers.get('vary'));
     assert.deepEqual(vary, [...new Set(vary)]);
-    assert.ok(vary.includes('sec-ch-ua-mobile') && vary.includes('sec-ch-ua-model'));
+    assert.ok(r.headers.get('vary').startsWith('Accept-Encoding, Sec-CH-UA-Model, '), r.headers.get('vary'));
+    assert.deepEqual(new Set(vary), new Set(['accept-encoding', ...read]));
 
     r = await fetch(`${base}/star`, { headers: { 'User-Agent': ANDROID } });
     assert.equal(r.headers.get('vary'), '*');
@@ -110,6 +128,19 @@ test('options: property name, Accept-CH and Vary off, criticalCH true, and refus
   // Options that are not the middleware's go to the DeviceDetector, which names the unknown.
   assert.throws(() => middleware({ preset: 'NoSuchPreset' }), /NoSuchPreset/);
   assert.throws(() => middleware({ cacheSize: 3 }), /cacheSize/);
+  // With a detector given, the detector's options would be dropped: each is refused by name.
+  for (const [extra, message] of [
+    [{ dataFile: 'other.hash' }, /option "dataFile" is the DeviceDetector's and has no effect with a given detector/],
+    [{ watch: true }, /option "watch" is the DeviceDetector's/],
+    [{ presett: 'x' }, /unknown option "presett"/],
+  ]) {
+    assert.throws(() => middleware({ detector: detector(), ...extra }), message);
+  }
+  assert.doesNotThrow(() => middleware({ detector: detector(), dataFile: undefined }), 'an option left undefined is absent');
+  // Preset names are matched without regard to case, as property names are.
+  const own = middleware({ preset: 'lowMEMORY', properties: ['devicetype'] });
+  assert.equal(own.detector.preset, 'LowMemory');
+  assert.deepEqual(own.detector.properties.filter((p) => !p.endsWith('Accept-CH')), ['DeviceType']);
 });
 
 test('Express: the middleware in an app, and a failed detection reaching the error handler', { skip }, async () => {
@@ -168,7 +199,9 @@ test('Fastify: the plugin decorates requests and replies of the registering scop
     await own.close();
   }
 
-  const bad = Fastify();
-  await assert.rejects(bad.register(fastifyPlugin, { criticalCH: 7 }).ready(), /criticalCH/);
-  await bad.close();
+  for (const options of [{ criticalCH: 7 }, { detector: detector(), watch: true }]) {
+    const bad = Fastify();
+    await assert.rejects(bad.register(fastifyPlugin, options).ready(), /criticalCH|"watch"/);
+    await bad.close();
+  }
 });
