@@ -309,7 +309,7 @@ export class Transform extends SwigObject {
 
 // DeviceDetector (lib/device-detector.js): detection of one request in one call.
 
-/** The five configurations of the engine by name. */
+/** The five configurations of the engine by name (matched without regard to letter case). */
 export type DetectorPreset = 'MaxPerformance' | 'HighPerformance' | 'LowMemory' | 'Balanced' | 'BalancedTemp';
 
 export interface DeviceDetectorOptions {
@@ -317,8 +317,8 @@ export interface DeviceDetectorOptions {
   dataFile?: string;
   /** A data file image in memory; not with dataFile. */
   data?: Uint8Array;
-  /** Default MaxPerformance. */
-  preset?: DetectorPreset;
+  /** Default MaxPerformance; any letter case. */
+  preset?: DetectorPreset | Lowercase<DetectorPreset> | Uppercase<DetectorPreset>;
   /** The properties to compute, in any letter case (default: every property of the data). */
   properties?: readonly string[];
   performanceGraph?: boolean;
@@ -334,21 +334,65 @@ export interface DeviceDetectorOptions {
 /** A property value: Boolean, number, list, text (also JavaScript snippets), or null for none. */
 export type DetectedValue = boolean | number | string | readonly string[] | null;
 
-/** The frozen result of detect: every property of the detector, and the device id. */
-export type DetectionResult = {
-  readonly [property: string]: DetectedValue;
-} & {
+/**
+ * The properties of the package's default data with the types of their values; null where
+ * a request has no value. A detector of another data file, or of some properties only,
+ * names its own: `new DeviceDetector<Pick<DefaultProperties, 'IsMobile'>>({ properties: ['IsMobile'] })`
+ * or `new DeviceDetector<{ readonly MyProperty: string | null }>({ dataFile })`.
+ */
+export interface DefaultProperties {
+  // <default-properties> written by tools/result-types.js from data/default.hash
+  /** Whether the device is a mobile device: a smartphone, a tablet, a feature phone or a wearable. */
+  readonly IsMobile: boolean | null;
+  /** The kind of device: Desktop, SmartPhone, Tablet, SmartTV, Console, Wearable, FeaturePhone, Crawler or Unknown. */
+  readonly DeviceType: string | null;
+  /** The company that makes the device. */
+  readonly HardwareVendor: string | null;
+  /** The model code the device reports. */
+  readonly HardwareModel: string | null;
+  /** The names the device is sold under. */
+  readonly HardwareName: readonly string[] | null;
+  /** The width of the screen in CSS pixels, as the page reports it in the cookie QVX_ScreenPixelsWidth. */
+  readonly ScreenPixelsWidth: number | null;
+  /** The height of the screen in CSS pixels, as the page reports it in the cookie QVX_ScreenPixelsHeight. */
+  readonly ScreenPixelsHeight: number | null;
+  /** JavaScript that reads the screen width and stores it in the cookie QVX_ScreenPixelsWidth. */
+  readonly ScreenPixelsWidthJavaScript: string | null;
+  /** JavaScript that reads the screen height and stores it in the cookie QVX_ScreenPixelsHeight. */
+  readonly ScreenPixelsHeightJavaScript: string | null;
+  /** The client-hint headers to ask for in Accept-CH to detect the hardware better. */
+  readonly "SetHeaderHardwareAccept-CH": string | null;
+  /** Whether the request comes from a crawler, a bot or an automated client rather than a person using a browser. */
+  readonly IsCrawler: boolean | null;
+  /** The name of the crawler; Unknown for a person, and for a crawler known only by a generic word. */
+  readonly CrawlerName: string | null;
+  /** The kind of crawler. */
+  readonly CrawlerCategory: string | null;
+  /** The name of the operating system. */
+  readonly PlatformName: string | null;
+  /** The version of the operating system. */
+  readonly PlatformVersion: string | null;
+  /** The company that makes the operating system. */
+  readonly PlatformVendor: string | null;
+  /** The client-hint headers to ask for in Accept-CH to detect the platform better. */
+  readonly "SetHeaderPlatformAccept-CH": string | null;
+  /** The name of the browser. */
+  readonly BrowserName: string | null;
+  /** The version of the browser: the major, or major.minor where the product numbers its releases so. */
+  readonly BrowserVersion: string | null;
+  /** The company that makes the browser. */
+  readonly BrowserVendor: string | null;
+  /** JavaScript that asks a Chromium-based browser for its high-entropy client hints and stores the base64 of their JSON in the cookie QVX_gethighentropyvalues. */
+  readonly JavascriptGetHighEntropyValues: string | null;
+  /** The client-hint headers to ask for in Accept-CH to detect the browser better. */
+  readonly "SetHeaderBrowserAccept-CH": string | null;
+  // </default-properties>
+}
+
+/** The frozen result of detect: the properties P, and the device id. No other name exists. */
+export type DetectionResult<P extends object = DefaultProperties> = { readonly [K in keyof P]: P[K] } & {
+  /** One profile id per component, joined by "-". */
   readonly deviceId: string;
-  readonly IsMobile?: boolean | null;
-  readonly IsCrawler?: boolean | null;
-  readonly DeviceType?: string | null;
-  readonly HardwareVendor?: string | null;
-  readonly HardwareModel?: string | null;
-  readonly PlatformName?: string | null;
-  readonly PlatformVersion?: string | null;
-  readonly BrowserName?: string | null;
-  readonly BrowserVersion?: string | null;
-  readonly CrawlerName?: string | null;
 };
 
 /** A headers object (any letter case; arrays are joined as HTTP joins repeated headers). */
@@ -361,8 +405,24 @@ export interface RequestInput {
   method?: string;
 }
 
-/** A headers object, a request, or evidence keys with "header.", "cookie." and "query." prefixes. */
-export type DetectionInput = HeadersInput | RequestInput;
+/** A WHATWG Headers (or anything with its get and entries). */
+export interface FetchHeaders {
+  get(name: string): string | null;
+  entries(): IterableIterator<[string, string]>;
+}
+
+/** A fetch Request (Hono's c.req.raw, Next.js middleware, undici): its headers and its URL's query. */
+export interface FetchRequest {
+  readonly url: string;
+  readonly headers: FetchHeaders;
+}
+
+/**
+ * A User-Agent string, a headers object, a request (node:http's or a fetch Request), a
+ * Headers, a Map of headers, or evidence keys with "header.", "cookie." and "query." prefixes.
+ */
+export type DetectionInput = string | HeadersInput | RequestInput | FetchHeaders | FetchRequest |
+  ReadonlyMap<string, string | readonly string[] | undefined>;
 
 export type MatchMethod = 'NONE' | 'PERFORMANCE' | 'COMBINED' | 'PREDICTIVE';
 
@@ -380,11 +440,11 @@ export interface ComponentExplanation {
   matchedUserAgent?: string | null;
 }
 
-export interface Explanation {
-  values: { readonly [property: string]: DetectedValue };
+export interface Explanation<P extends object = DefaultProperties> {
+  values: { readonly [K in keyof P]: P[K] };
   deviceId: string;
   /** Why each property without a value has none. */
-  noValueReasons: { [property: string]: string };
+  noValueReasons: { [K in keyof P]?: string };
   method: MatchMethod;
   difference: number;
   drift: number;
@@ -404,22 +464,25 @@ export interface ReloadInfo {
   milliseconds: number;
 }
 
-export class DeviceDetector {
+/** P: the properties of the results (default: those of the package's default data). */
+export class DeviceDetector<P extends object = DefaultProperties> {
   constructor(options?: DeviceDetectorOptions);
   /** The property names every result holds, in order. */
   readonly properties: readonly string[];
-  /** Lower-case names of the client-hint headers the data asks for (for Vary). */
+  /** Lower-case names of the client-hint headers the data asks for. */
   readonly hintHeaders: readonly string[];
+  /** Lower-case names of every request header the data reads (User-Agent, client hints): what a response varies on. */
+  readonly headerNames: readonly string[];
   /** The data file served, or null for an image. */
   readonly dataFile: string | null;
   readonly preset: DetectorPreset;
   /** True when detections go through the direct addon. */
   readonly direct: boolean;
-  /** Throws TypeError for input that is not an object and for non-text values of keys the engine reads. */
-  detect(input: DetectionInput): DetectionResult;
-  explain(input: DetectionInput): Explanation;
+  /** Throws TypeError for input of no request form and for non-text values of keys the engine reads. */
+  detect(input: DetectionInput): DetectionResult<P>;
+  explain(input: DetectionInput): Explanation<P>;
   /** The Accept-CH value the data asks for with the result; "" when there is nothing to ask. */
-  acceptCH(result: DetectionResult | object): string;
+  acceptCH(result: object): string;
   /** Synchronous; throws an Error naming the file when it is refused, and the old data goes on serving. */
   reload(fileOrImage?: string | Uint8Array): ReloadInfo;
   /** Stops watching the data file. */
@@ -437,32 +500,19 @@ export class DeviceDetector {
 
 /** What the middleware needs of a detector; a DeviceDetector has it. */
 export interface MiddlewareDetector {
-  detect(input: object): Readonly<Record<string, unknown>>;
+  detect(input: any): object;
   acceptCH(result: object): string;
   readonly hintHeaders?: readonly string[];
+  readonly headerNames?: readonly string[];
 }
 
-/** The middleware's own options; any other key is an option of the DeviceDetector it makes. */
-export interface MiddlewareOptions {
-  detector?: MiddlewareDetector;
-  /** Where the result goes on the request (default "device"). */
-  property?: string;
-  /** false leaves Accept-CH out (default true). */
-  acceptCH?: boolean;
-  /** true repeats the asked hints in Critical-CH; an array names the ones to repeat. */
-  criticalCH?: boolean | readonly string[];
-  /** false leaves Vary alone (default true). */
-  vary?: boolean;
-  onError?: (err: unknown, req: MiddlewareRequest, res: MiddlewareResponse, next?: (err?: unknown) => void) => void;
-  [detectorOption: string]: unknown;
-}
-
+/** What the middleware takes of the request (node:http's IncomingMessage has it). */
 export interface MiddlewareRequest {
   headers: Record<string, string | string[] | undefined>;
   url?: string;
-  [key: string]: any;
 }
 
+/** What the middleware takes of the response (node:http's ServerResponse has it). */
 export interface MiddlewareResponse {
   getHeader(name: string): number | string | string[] | undefined;
   setHeader(name: string, value: number | string | readonly string[]): unknown;
@@ -470,11 +520,55 @@ export interface MiddlewareResponse {
   end(): unknown;
 }
 
-/** Called without next (a plain node:http handler) it returns the result, or undefined once it answered 500. */
-export type DeviceMiddleware = ((req: MiddlewareRequest, res: MiddlewareResponse, next?: (err?: unknown) => void) =>
-  Readonly<Record<string, unknown>> | undefined) & { readonly detector: MiddlewareDetector };
+type NextFunction = (err?: unknown) => void;
 
-export function middleware(options?: MiddlewareOptions): DeviceMiddleware;
+/** The middleware's own options. */
+export interface MiddlewareOwnOptions<Req = MiddlewareRequest, Res = MiddlewareResponse> {
+  /** Where the result goes on the request (default "device"; the declared req.device follows the default). */
+  property?: string;
+  /** false leaves Accept-CH out (default true). */
+  acceptCH?: boolean;
+  /** true repeats the asked hints in Critical-CH; an array names the ones to repeat. */
+  criticalCH?: boolean | readonly string[];
+  /** true (default) adds every request header the detection reads to Vary; false leaves Vary to the application. */
+  vary?: boolean;
+  onError?: (err: unknown, req: Req, res: Res, next?: NextFunction) => void;
+}
+
+/**
+ * The middleware's options: a detector with the middleware's own options (any other key is
+ * refused), or the DeviceDetector's options, from which it makes the detector.
+ */
+export type MiddlewareOptions<Req = MiddlewareRequest, Res = MiddlewareResponse> =
+  | (MiddlewareOwnOptions<Req, Res> & { detector: MiddlewareDetector } & { [K in keyof DeviceDetectorOptions]?: undefined })
+  | (MiddlewareOwnOptions<Req, Res> & DeviceDetectorOptions & { detector?: undefined });
+
+/** Called without next (a plain node:http handler) it returns the result, or undefined once it answered 500. */
+export type DeviceMiddleware<P extends object = DefaultProperties> =
+  (<Req extends MiddlewareRequest, Res extends MiddlewareResponse>(req: Req, res: Res, next?: NextFunction) =>
+    DetectionResult<P> | undefined) & { readonly detector: MiddlewareDetector };
+
+export function middleware<P extends object = DefaultProperties>(options?: MiddlewareOptions): DeviceMiddleware<P>;
+
+/** The Fastify plugin's options: the middleware's, and Fastify's own prefix, logLevel and logSerializers. */
+export type FastifyPluginOptions = MiddlewareOptions<any, any> & { prefix?: string; logLevel?: string; logSerializers?: object };
 
 /** fastify.register(fastifyPlugin, options): request.device (or the property named) on every request of the scope. */
-export function fastifyPlugin(instance: any, options: MiddlewareOptions, done: (err?: Error) => void): void;
+export function fastifyPlugin(instance: any, options: FastifyPluginOptions, done: (err?: Error) => void): void;
+
+// req.device and request.device where the frameworks' types are installed; a declaration
+// for a framework that is not installed has no effect. They assume the default property
+// name and data; an application with others declares its own.
+declare module 'http' {
+  interface IncomingMessage {
+    /** Set by the package's middleware; absent before it ran. */
+    device?: DetectionResult;
+  }
+}
+
+declare module 'fastify' {
+  interface FastifyRequest {
+    /** Set by the package's Fastify plugin on every request of the scope it is registered on. */
+    device: DetectionResult;
+  }
+}
