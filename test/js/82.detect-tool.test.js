@@ -21,14 +21,17 @@ test('one JSON object per request, in input order', { skip: available ? false : 
   const file = buildDefaultData({ ifMissing: true, quiet: true });
   const iphone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 18_7 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/26.6.1 Mobile/15E148 Safari/604.1';
   const headers = JSON.stringify({ 'User-Agent': 'Googlebot/2.1 (+http://www.google.com/bot.html)' });
-  const r = run(['--data', file, '--properties', 'DeviceType,HardwareName,IsCrawler,NoSuchProperty'], `${iphone}\n\n${headers}\r\n`);
+  const r = run(['--data', file, '--properties', 'DeviceType,hardwarename,IsCrawler'], `${iphone}\n\n${headers}\r\n`);
   assert.equal(r.status, 0, r.stderr);
   const lines = r.stdout.trim().split('\n').map((l) => JSON.parse(l));
   assert.equal(lines.length, 2);
+  assert.deepEqual(Object.keys(lines[0]), ['DeviceType', 'HardwareName', 'IsCrawler'], 'the data\'s spelling');
   assert.equal(lines[0].DeviceType, 'SmartPhone');
   assert.ok(Array.isArray(lines[0].HardwareName));
-  assert.equal(lines[0].NoSuchProperty, null);
-  assert.equal(lines[1].IsCrawler, 'True');
+  assert.equal(lines[1].IsCrawler, true);
+  const unknown = run(['--data', file, '--properties', 'DeviceType,NoSuchProperty'], `${iphone}\n`);
+  assert.equal(unknown.status, 1);
+  assert.match(unknown.stderr, /no property "NoSuchProperty"/);
 });
 
 test('a missing data file or an unknown option fails with a message', () => {
@@ -36,6 +39,6 @@ test('a missing data file or an unknown option fails with a message', () => {
   assert.equal(missing.status, 1);
   assert.match(missing.stderr, /does not exist/);
   const bad = run(['--frobnicate'], '');
-  assert.equal(bad.status, 1);
+  assert.equal(bad.status, 2);
   assert.match(bad.stderr, /unknown option --frobnicate/);
 });

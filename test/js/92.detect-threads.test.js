@@ -33,6 +33,6 @@ test('--threads N gives the output of one thread, in order', { skip: available ?
   assert.match(three.stderr, new RegExp(`detect: ${expected} requests in [\\d.]+ s, \\d+ per second, 3 threads`));
 
   const bad = run(['--threads', '0'], '');
-  assert.equal(bad.status, 1);
+  assert.equal(bad.status, 2);
   assert.match(bad.stderr, /--threads takes a whole number/);
 });
