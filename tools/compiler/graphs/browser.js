@@ -12,7 +12,7 @@
 // table wins over "Chromium"; brands not in the table (GREASE ones among them) name
 // nothing, and a list naming nothing leaves the User-Agent to answer.
 
-const table = require('../../knowledge/browsers');
+const table = require('../extra').browsers; // tools/knowledge/browsers.js, with a build's extra tables
 const { matcher, continueAfter } = require('../matcher');
 const { groupByAnchor } = require('../anchors');
 const { versionTexts } = require('./versions');

@@ -34,12 +34,12 @@ const MOBILE_FORMS = new Set(['SmartPhone', 'Tablet', 'FeaturePhone', 'Wearable'
 const FORM_TOKENS = new Set(['iPhone', 'iPad', 'iPod', 'Macintosh']);
 
 function loadDevices() {
-  const d = require('../../knowledge/devices');
+  const d = require('../extra').devices; // tools/knowledge/devices, with a build's extra tables
   return { models: d.androidModels(), prefixes: d.vendorPrefixes(), tokens: d.deviceTokens() };
 }
 
 function loadCrawlers(exclude) {
-  return require('../../knowledge/crawlers').crawlerRules({ excludePatterns: exclude || new Set() });
+  return require('../extra').crawlerRules({ excludePatterns: exclude || new Set() }); // with a build's extra tables
 }
 
 function hardwareProfile(reg, f) {

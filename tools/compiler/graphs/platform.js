@@ -9,7 +9,7 @@
 // Client hints: sec-ch-ua-platform joined with sec-ch-ua-platform-version ("Windows" 0x1F
 // "15.0.0") read from the start of the text by the documented meaning of the version.
 
-const { userAgent, hints } = require('../../knowledge/platforms');
+const { userAgent, hints } = require('../extra').platforms; // tools/knowledge/platforms.js, with a build's extra tables
 const { matcher, continueAfter } = require('../matcher');
 const { groupByAnchor } = require('../anchors');
 const { range } = require('./versions');
