@@ -13,7 +13,7 @@ const { tempDir } = require('./helpers');
 
 const ROOT = path.join(__dirname, '..', '..');
 const has = (cmd) => spawnSync('sh', ['-c', `command -v ${cmd}`]).status === 0;
-const skip = ['cmake', 'make', 'c++', 'npm'].every(has) ? false : 'cmake, make, c++ or npm is missing';
+const skip = ['cmake', 'make', 'c++', 'npm', 'npx'].every(has) ? false : 'cmake, make, c++, npm or npx is missing';
 
 const IPHONE = 'Mozilla/5.0 (iPhone; CPU iPhone OS 18_7 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/26.6.1 Mobile/15E148 Safari/604.1';
 const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)';
@@ -29,9 +29,9 @@ function cleanEnv() {
   return env;
 }
 
-function npm(args, cwd, input) {
-  const r = spawnSync('npm', args, { cwd, env: cleanEnv(), input, encoding: 'utf8', maxBuffer: 64 << 20, timeout: 15 * 60 * 1000 });
-  assert.ok(r.status !== null, `npm ${args.join(' ')}: ${r.error ? r.error.message : r.signal}`);
+function npm(args, cwd, input, command = 'npm') {
+  const r = spawnSync(command, args, { cwd, env: cleanEnv(), input, encoding: 'utf8', maxBuffer: 64 << 20, timeout: 15 * 60 * 1000 });
+  assert.ok(r.status !== null, `${command} ${args.join(' ')}: ${r.error ? r.error.message : r.signal}`);
   return r;
 }
 
@@ -49,7 +49,8 @@ test('npx quorvex-detect in an application that installed the tarball', { skip, 
   fs.writeFileSync(path.join(app, 'package.json'), JSON.stringify({ name: 'an-app', version: '1.0.0', private: true }));
   const installed = npm(['install', '--offline', '--no-audit', '--no-fund', path.join(dir, info.filename)], app);
   assert.equal(installed.status, 0, installed.stdout + installed.stderr);
-  const cli = (args, input) => npm(['exec', '--offline', '--no', '--', 'quorvex-detect', ...args], app, input);
+  // npx finds the command among the application's packages (--no: never from a registry).
+  const cli = (args, input) => npm(['--offline', '--no', '--', 'quorvex-detect', ...args], app, input, 'npx');
 
   const help = cli(['--help']);
   assert.equal(help.status, 0, help.stderr);
