@@ -104,7 +104,7 @@ function planOf(s, key, accept) {
   const plan = {
     accept: asked.length ? asked : null,
     critical: asked.length && s.critical(asked).length ? s.critical(asked) : null,
-    vary: s.vary ? s.varyNames : null,
+    vary: s.vary && s.varyNames.length ? s.varyNames : null,
   };
   plan.acceptText = plan.accept && plan.accept.join(', ');
   plan.criticalText = plan.critical && plan.critical.join(', ');
