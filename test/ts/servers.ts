@@ -50,3 +50,11 @@ qvx.middleware({ detector, watch: true });
 qvx.middleware({ detector, presett: 'x' });
 // @ts-expect-error vary is true or false
 qvx.middleware({ detector, vary: 'yes' });
+
+// A fetch-style handler: the platform's Request and Headers are detection inputs.
+export async function handler(request: Request): Promise<Response> {
+  const device = detector.detect(request);
+  const fromHeaders = detector.detect(new Headers(request.headers));
+  const vary: string = detector.headerNames.join(', ');
+  return new Response(`${device.DeviceType} ${fromHeaders.BrowserName}`, { headers: { vary } });
+}
