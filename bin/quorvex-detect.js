@@ -100,18 +100,20 @@ function openDetector(args) {
   return { detector, names: [...new Set(properties.map((p) => byLower.get(p.toLowerCase())))] };
 }
 
-// Returns line => output text (with its newline), '' for a blank line.
+// Returns line => output text (with its newline), '' for a blank line. The JSON is put
+// together from the names' texts made once, so no object is made per line.
 function lineDetector(args) {
   const { detector, names } = openDetector(args);
+  const keys = names.map((n, i) => `${i ? ',' : '{'}${JSON.stringify(n)}:`);
   return (line) => {
     const input = inputOfLine(line);
     if (input === null) return '';
     let r;
     try { r = detector.detect(input); } catch (e) { return `${JSON.stringify({ error: e.message })}\n`; }
-    const out = {};
-    for (const n of names) Object.defineProperty(out, n, { value: r[n], enumerable: true });
-    if (args.deviceId) out.deviceId = r.deviceId;
-    return `${JSON.stringify(out)}\n`;
+    let out = '';
+    for (let i = 0; i < names.length; i++) out += keys[i] + JSON.stringify(r[names[i]]);
+    if (args.deviceId) out += `${names.length ? ',' : '{'}"deviceId":${JSON.stringify(r.deviceId)}`;
+    return `${out || '{'}}\n`;
   };
 }
 
