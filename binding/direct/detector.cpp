@@ -50,8 +50,13 @@ namespace {
 // Idle call states kept per detector; a nested call makes one more for its time.
 constexpr size_t keptCallStates = 4;
 
-// Marks the objects this addon made, so a method never unwraps another addon's object.
-const napi_type_tag detectorTag = { 0x51b3f0c2a7d94e61ull, 0x8e2c4a19d07b35f3ull };
+// The methods, made for each detector with the detector as their data: a call finds its
+// detector without a lookup on `this`, and no method can be called on an object of
+// another kind. The detector lives while its object or any of its methods does.
+struct MethodSpec {
+	const char *name;
+	napi_callback callback;
+};
 
 class Detector {
 public:
@@ -66,9 +71,9 @@ private:
 	static napi_value prepare(napi_env env, napi_callback_info info);
 	static napi_value commit(napi_env env, napi_callback_info info);
 	static napi_value discard(napi_env env, napi_callback_info info);
-	static void finalize(napi_env env, void *data, void *hint);
+	static void release(napi_env env, void *data, void *hint);
 
-	// The detector of `this` and up to four arguments; null with an exception pending.
+	// The detector of the method called and up to four arguments; null with an exception pending.
 	static Detector *self(napi_env env, napi_callback_info info, size_t *argc, napi_value *argv);
 	// Reads a path or a Uint8Array; false with an exception pending.
 	static bool sourceOf(napi_env env, napi_value value, Source &source);
@@ -100,6 +105,7 @@ private:
 	napi_ref maskRef = nullptr;
 	uint32_t *mask = nullptr;
 	std::string deviceKey;
+	int holders = 0;  // the object and its methods not yet collected
 };
 
 // A method whose C++ failures (memory) become JavaScript errors instead of ending the
@@ -135,14 +141,10 @@ Detector::Lease::~Lease() {
 }
 
 Detector *Detector::self(napi_env env, napi_callback_info info, size_t *argc, napi_value *argv) {
-	napi_value thisValue = nullptr;
 	size_t none = 0;
-	if (napi_get_cb_info(env, info, argc == nullptr ? &none : argc, argv, &thisValue, nullptr) != napi_ok) return nullptr;
-	bool tagged = false;
 	void *data = nullptr;
-	if (napi_check_object_type_tag(env, thisValue, &detectorTag, &tagged) != napi_ok || !tagged ||
-		napi_unwrap(env, thisValue, &data) != napi_ok || data == nullptr) {
-		throwType(env, "not a Detector");
+	if (napi_get_cb_info(env, info, argc == nullptr ? &none : argc, argv, nullptr, &data) != napi_ok || data == nullptr) {
+		throwType(env, "not a Detector method");
 		return nullptr;
 	}
 	return static_cast<Detector *>(data);
@@ -264,18 +266,38 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 	}
 	if (napi_create_reference(env, argv[3], 1, &detector->maskRef) != napi_ok) return nullptr;
 	detector->mask = static_cast<uint32_t *>(data);
-	Detector *raw = detector.get();
-	if (napi_wrap(env, thisValue, raw, finalize, nullptr, nullptr) != napi_ok) {
-		napi_delete_reference(env, raw->maskRef);
+	static const MethodSpec methods[] = {
+		{ "describe", guarded<describe> }, { "select", guarded<select> }, { "detect", guarded<detect> },
+		{ "explain", guarded<explain> }, { "prepare", guarded<prepare> }, { "commit", guarded<commit> },
+		{ "discard", guarded<discard> },
+	};
+	Detector *raw = detector.release();
+	// From here the finalizers own the detector: each holder added gives it back once.
+	raw->holders = 1;
+	if (napi_add_finalizer(env, thisValue, raw, release, nullptr, nullptr) != napi_ok) {
+		release(env, raw, nullptr);
 		return nullptr;
 	}
-	detector.release();
-	napi_type_tag_object(env, thisValue, &detectorTag);
+	for (const MethodSpec &m : methods) {
+		napi_value fn;
+		if (napi_create_function(env, m.name, NAPI_AUTO_LENGTH, m.callback, raw, &fn) != napi_ok) return nullptr;
+		raw->holders++;
+		if (napi_add_finalizer(env, fn, raw, release, nullptr, nullptr) != napi_ok) {
+			raw->holders--;
+			return nullptr;
+		}
+		napi_property_descriptor d = {};
+		d.utf8name = m.name;
+		d.value = fn;
+		d.attributes = napi_default;  // neither writable nor enumerable: the object's shape stays
+		if (napi_define_properties(env, thisValue, 1, &d) != napi_ok) return nullptr;
+	}
 	return thisValue;
 }
 
-void Detector::finalize(napi_env env, void *data, void *) {
+void Detector::release(napi_env env, void *data, void *) {
 	auto *detector = static_cast<Detector *>(data);
+	if (--detector->holders > 0) return;
 	if (detector->maskRef != nullptr) napi_delete_reference(env, detector->maskRef);
 	delete detector;
 }
@@ -447,19 +469,8 @@ napi_value Detector::discard(napi_env env, napi_callback_info info) {
 }
 
 napi_value Detector::init(napi_env env, napi_value exports) {
-	const napi_property_attributes method = napi_default_method;
-	napi_property_descriptor methods[] = {
-		{ "describe", nullptr, guarded<describe>, nullptr, nullptr, nullptr, method, nullptr },
-		{ "select", nullptr, guarded<select>, nullptr, nullptr, nullptr, method, nullptr },
-		{ "detect", nullptr, guarded<detect>, nullptr, nullptr, nullptr, method, nullptr },
-		{ "explain", nullptr, guarded<explain>, nullptr, nullptr, nullptr, method, nullptr },
-		{ "prepare", nullptr, guarded<prepare>, nullptr, nullptr, nullptr, method, nullptr },
-		{ "commit", nullptr, guarded<commit>, nullptr, nullptr, nullptr, method, nullptr },
-		{ "discard", nullptr, guarded<discard>, nullptr, nullptr, nullptr, method, nullptr },
-	};
 	napi_value constructor;
-	if (napi_define_class(env, "Detector", NAPI_AUTO_LENGTH, guarded<construct>, nullptr,
-			sizeof(methods) / sizeof(methods[0]), methods, &constructor) != napi_ok ||
+	if (napi_define_class(env, "Detector", NAPI_AUTO_LENGTH, guarded<construct>, nullptr, 0, nullptr, &constructor) != napi_ok ||
 		napi_set_named_property(env, exports, "Detector", constructor) != napi_ok) {
 		return nullptr;
 	}

@@ -68,10 +68,8 @@ void appendRepairedUtf8(const std::string &bytes, std::string &out) {
 
 // Reads a header, cookie or query value: a string, or for a header an array of
 // strings joined as HTTP joins repeated headers. False with a TypeError naming the key.
-bool readValue(napi_env env, napi_value value, bool allowArray, const char *separator, napi_value name,
-	std::string &out) {
-	napi_valuetype type = napi_undefined;
-	napi_typeof(env, value, &type);
+bool readValue(napi_env env, napi_value value, napi_valuetype type, bool allowArray, const char *separator,
+	napi_value name, std::string &out) {
 	if (type == napi_string) return readText(env, value, out);
 	bool isArray = false;
 	if (allowArray) napi_is_array(env, value, &isArray);
@@ -237,9 +235,9 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 	napi_get_array_length(env, names, &count);
 	std::string cookieHeader;
 	bool haveCookieHeader = false;
-	char small[maxKeyBytes + 8];
-	std::string key;
-	key.reserve(maxKeyBytes + 8);
+	// "header." and the name, lower case: no key the engine reads is longer.
+	char key[7 + maxKeyBytes + 8];
+	char *small = key + 7;
 	for (uint32_t i = 0; i < count; i++) {
 		napi_value name = nullptr;
 		if (napi_get_element(env, names, i, &name) != napi_ok) return false;
@@ -250,10 +248,16 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 		for (size_t c = 0; c < written; c++) small[c] = lowerAscii(small[c]);
 		const bool prefixed = (written > 7 && (std::memcmp(small, "header.", 7) == 0 || std::memcmp(small, "cookie.", 7) == 0)) ||
 			(written > 6 && std::memcmp(small, "query.", 6) == 0);
-		key.assign(prefixed ? "" : "header.");
-		key.append(small, written);
-		const bool isCookieHeader = key == "header.cookie";
-		const int slot = table.find(key);
+		const char *start = small;
+		size_t keyLength = written;
+		if (!prefixed) {
+			std::memcpy(key, "header.", 7);
+			start = key;
+			keyLength += 7;
+		}
+		const std::string_view keyText(start, keyLength);
+		const bool isCookieHeader = keyText == "header.cookie";
+		const int slot = table.find(keyText);
 		if (slot < 0 && !isCookieHeader) continue;
 		napi_value value = nullptr;
 		if (napi_get_property(env, input, name, &value) != napi_ok) return false;
@@ -262,7 +266,7 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 		if (isCookieHeader) {
 			// Cookies come from the Cookie header, which is evidence itself when the
 			// engine reads it; the later spelling of the header wins.
-			if (!readValue(env, value, true, "; ", name, cookieHeader)) return false;
+			if (!readValue(env, value, type, true, "; ", name, cookieHeader)) return false;
 			if (slot >= 0) {
 				texts.fill(slot) = cookieHeader;
 				texts.cutAtZero(slot);
@@ -270,8 +274,8 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 			haveCookieHeader = true;
 			continue;
 		}
-		const bool isHeader = key.compare(0, 7, "header.") == 0;
-		if (!readValue(env, value, isHeader, table.slots[(size_t)slot].field == "cookie" ? "; " : ", ", name,
+		const bool isHeader = keyText.compare(0, 7, "header.") == 0;
+		if (!readValue(env, value, type, isHeader, table.slots[(size_t)slot].field == "cookie" ? "; " : ", ", name,
 				texts.fill(slot))) {
 			return false;
 		}

@@ -46,14 +46,20 @@ struct EvidenceSlot {
 	uint32_t hintBit;    // the hint's bit in the mask of hints present, 0 for no hint
 };
 
+// Hashes texts and views of texts alike, so a key is looked up without a copy.
+struct TextHash {
+	using is_transparent = void;
+	size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct EvidenceTable {
 	std::vector<EvidenceSlot> slots;
-	std::unordered_map<std::string, int> byKey;
+	std::unordered_map<std::string, int, TextHash, std::equal_to<>> byKey;
 	int cookieSlot = -1;  // "header.cookie" when the engine reads the header itself
 
 	// Adds a lower-case "prefix.field" key; keys of other prefixes and repeats are left out.
 	void add(const std::string &key, uint32_t hintBit);
-	int find(const std::string &key) const {
+	int find(std::string_view key) const {
 		auto found = byKey.find(key);
 		return found == byKey.end() ? -1 : found->second;
 	}

@@ -14,8 +14,8 @@
  * older one is dropped and the newer becomes the older. Popular values stay, and a
  * long tail of distinct requests cannot fill the cache for good.
  *
- * The values live in one JavaScript array per generation (one reference each, not
- * one per value). A cache belongs to one data set: when the data set is replaced,
+ * Each value is held by a reference of its own, the quickest way back to it. A cache
+ * belongs to one data set: when the data set is replaced,
  * `replaced` drops everything it holds, so no record address of a retired data set
  * can answer for a record of the new one. Used only on the JavaScript thread of its
  * environment. */
@@ -49,25 +49,15 @@ public:
 
 	// Caches the value under the key (which find did not have).
 	void add(napi_env env, const Key &key, napi_value value) {
-		if (newer.index.size() >= capacity) {
+		if (newer.size() >= capacity) {
 			drop(older);
-			older = std::move(newer);
-			newer = Generation();
+			older.swap(newer);
 		}
-		if (newer.array == nullptr) {
-			napi_value array = nullptr;
-			if (napi_create_array(env, &array) != napi_ok ||
-				napi_create_reference(env, array, 1, &newer.array) != napi_ok) {
-				newer.array = nullptr;
-				return;
-			}
-			this->env = env;
-		}
-		napi_value array = nullptr;
-		if (napi_get_reference_value(env, newer.array, &array) != napi_ok || array == nullptr) return;
-		const uint32_t at = (uint32_t)newer.index.size();
-		if (napi_set_element(env, array, at, value) != napi_ok) return;
-		newer.index.emplace(key, at);
+		napi_ref ref = nullptr;
+		if (napi_create_reference(env, value, 1, &ref) != napi_ok) return;
+		this->env = env;
+		auto placed = newer.emplace(key, ref);
+		if (!placed.second) napi_delete_reference(env, ref);
 	}
 
 	// Drops every value: the data set they come from is replaced or goes.
@@ -76,35 +66,21 @@ public:
 		drop(older);
 	}
 
-	size_t size() const { return newer.index.size() + older.index.size(); }
+	size_t size() const { return newer.size() + older.size(); }
 
 private:
-	struct Generation {
-		std::unordered_map<Key, uint32_t, Hash> index;
-		napi_ref array = nullptr;
-		Generation() = default;
-		Generation(Generation &&other) noexcept : index(std::move(other.index)), array(other.array) { other.array = nullptr; }
-		Generation &operator=(Generation &&other) noexcept {
-			index = std::move(other.index);
-			array = other.array;
-			other.array = nullptr;
-			return *this;
-		}
-	};
+	using Generation = std::unordered_map<Key, napi_ref, Hash>;
 
-	bool find(napi_env env, Generation &g, const Key &key, napi_value *out) {
-		if (g.array == nullptr) return false;
-		auto found = g.index.find(key);
-		if (found == g.index.end()) return false;
-		napi_value array = nullptr;
-		if (napi_get_reference_value(env, g.array, &array) != napi_ok || array == nullptr) return false;
-		return napi_get_element(env, array, found->second, out) == napi_ok;
+	static bool find(napi_env env, Generation &g, const Key &key, napi_value *out) {
+		auto found = g.find(key);
+		return found != g.end() && napi_get_reference_value(env, found->second, out) == napi_ok && *out != nullptr;
 	}
 
 	void drop(Generation &g) {
-		if (g.array != nullptr && env != nullptr) napi_delete_reference(env, g.array);
-		g.array = nullptr;
-		g.index.clear();
+		if (env != nullptr) {
+			for (auto &entry : g) napi_delete_reference(env, entry.second);
+		}
+		g.clear();
 	}
 
 	size_t capacity;
