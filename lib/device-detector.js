@@ -385,14 +385,17 @@ class DeviceDetector extends EventEmitter {
   detect(input) {
     if (this._direct) {
       // Object.keys is V8's fastest way to the keys; the addon reads the values itself.
+      // Keys go with a plain object only: the addon judges anything else.
       let v;
       if (isRequest(input)) {
         const url = input.url;
         const q = typeof url === 'string' ? url.indexOf('?') : -1;
         const { headers } = input;
-        v = this._direct.detect(headers, q >= 0 ? url.slice(q + 1) : undefined, Object.keys(headers));
-      } else if (input !== null && typeof input === 'object') v = this._direct.detect(input, undefined, Object.keys(input));
-      else v = this._direct.detect(input);
+        v = this._direct.detect(headers, Array.isArray(headers) ? undefined : Object.keys(headers),
+          q >= 0 ? url.slice(q + 1) : undefined);
+      } else if (input !== null && typeof input === 'object' && !Array.isArray(input)) {
+        v = this._direct.detect(input, Object.keys(input));
+      } else v = this._direct.detect(input);
       const out = this._make(v);
       const mask = this._mask[0];
       if (mask !== 0) Object.defineProperty(out, HINTS_PRESENT, { value: mask });
@@ -418,7 +421,7 @@ class DeviceDetector extends EventEmitter {
       if (isRequest(input)) {
         const url = input.url;
         const q = typeof url === 'string' ? url.indexOf('?') : -1;
-        return this._direct.explain(input.headers, q >= 0 ? url.slice(q + 1) : undefined);
+        return this._direct.explain(input.headers, undefined, q >= 0 ? url.slice(q + 1) : undefined);
       }
       return this._direct.explain(input);
     }

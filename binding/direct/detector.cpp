@@ -11,8 +11,10 @@
  *       `mask` is a Uint32Array whose first element gets each detection's hints present
  *   describe()            what the served data set tells of itself (DataSet)
  *   select(names)         the properties of every result, in order (once)
- *   detect(input, query, keys)   the values in property order, then the device id
- *   explain(input, query)        explain.hpp
+ *   detect(input, keys, query)   the values in property order, then the device id
+ *       (`keys`: Object.keys of a plain object input, or undefined; `query`: a query
+ *       string, or undefined)
+ *   explain(input, keys, query)  explain.hpp
  *   prepare(source, selection)   opens a replacement and returns its description;
  *   commit() / discard()  swaps it in (values re-mapped, caches dropped) or drops it
  *
@@ -94,7 +96,7 @@ private:
 	};
 
 	// Runs the call's request: read, then detect. False with an exception pending.
-	bool runRequest(napi_env env, Lease &lease, napi_value input, napi_value query, napi_value keys);
+	bool runRequest(napi_env env, Lease &lease, napi_value input, napi_value keys, napi_value query);
 
 	Settings settings;
 	std::shared_ptr<DataSet> current;
@@ -341,7 +343,7 @@ napi_value Detector::select(napi_env env, napi_callback_info info) {
 	return nullptr;
 }
 
-bool Detector::runRequest(napi_env env, Lease &lease, napi_value input, napi_value query, napi_value keys) {
+bool Detector::runRequest(napi_env env, Lease &lease, napi_value input, napi_value keys, napi_value query) {
 	if (!lease.ok()) return throwError(env, "insufficient memory for the evidence");
 	CallState &state = *lease;
 	return readRequest(env, state.dataSet()->description.table, input, keys, query, state.texts) && state.run(env);
@@ -357,7 +359,8 @@ napi_value Detector::detect(napi_env env, napi_callback_info info) {
 	// The data set of this call, whatever a nested call does to the detector.
 	const std::shared_ptr<DataSet> set = d->current;
 	Lease lease(*d, set);
-	if (!d->runRequest(env, lease, input, argv[1], argv[2])) return nullptr;
+	// Arguments not given are left out rather than read as undefined.
+	if (!d->runRequest(env, lease, input, argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr)) return nullptr;
 	CallState &state = *lease;
 	uint32_t hints = 0;
 	for (int slot : state.texts.filledList) hints |= set->description.table.slots[(size_t)slot].hintBit;
@@ -406,15 +409,16 @@ napi_value Detector::detect(napi_env env, napi_callback_info info) {
 }
 
 napi_value Detector::explain(napi_env env, napi_callback_info info) {
-	size_t argc = 2;
-	napi_value argv[2] = { nullptr, nullptr };
+	size_t argc = 3;
+	napi_value argv[3] = { nullptr, nullptr, nullptr };
 	Detector *d = self(env, info, &argc, argv);
 	if (d == nullptr) return nullptr;
 	napi_value input = argv[0];
 	if (input == nullptr) napi_get_undefined(env, &input);
 	const std::shared_ptr<DataSet> set = d->current;
 	Lease lease(*d, set);
-	if (!d->runRequest(env, lease, input, argv[1], nullptr)) return nullptr;
+	// Arguments not given are left out rather than read as undefined.
+	if (!d->runRequest(env, lease, input, argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr)) return nullptr;
 	return explainDetection(env, *lease, d->properties);
 }
 

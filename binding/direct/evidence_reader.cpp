@@ -215,24 +215,23 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 	RequestTexts &texts) {
 	texts.clear();
 	napi_valuetype type = napi_undefined;
-	napi_typeof(env, input, &type);
-	bool isArray = false;
-	if (type == napi_object) napi_is_array(env, input, &isArray);
-	if (type != napi_object || isArray) {
-		return throwType(env, std::string("detection input must be a headers object, a request or an evidence object, not ") +
-			typeName(env, input));
-	}
-	napi_value names = nullptr;
-	bool keysGiven = false;
-	if (keys != nullptr) napi_is_array(env, keys, &keysGiven);
-	if (keysGiven) names = keys;  // Object.keys of the input, taken by the caller
-	else if (napi_get_all_property_names(env, input, napi_key_own_only,
-			static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols), napi_key_numbers_to_strings,
-			&names) != napi_ok) {
-		return false;
-	}
+	napi_value names = keys;
 	uint32_t count = 0;
-	napi_get_array_length(env, names, &count);
+	if (names == nullptr || napi_get_array_length(env, names, &count) != napi_ok) {
+		napi_typeof(env, input, &type);
+		bool isArray = false;
+		if (type == napi_object) napi_is_array(env, input, &isArray);
+		if (type != napi_object || isArray) {
+			return throwType(env, std::string("detection input must be a headers object, a request or an evidence object, not ") +
+				typeName(env, input));
+		}
+		if (napi_get_all_property_names(env, input, napi_key_own_only,
+				static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols), napi_key_numbers_to_strings,
+				&names) != napi_ok) {
+			return false;
+		}
+		napi_get_array_length(env, names, &count);
+	}
 	std::string cookieHeader;
 	bool haveCookieHeader = false;
 	// "header." and the name, lower case: no key the engine reads is longer.
@@ -260,7 +259,11 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 		const int slot = table.find(keyText);
 		if (slot < 0 && !isCookieHeader) continue;
 		napi_value value = nullptr;
-		if (napi_get_property(env, input, name, &value) != napi_ok) return false;
+		if (napi_get_property(env, input, name, &value) != napi_ok) {
+			bool pending = false;
+			napi_is_exception_pending(env, &pending);
+			return pending || throwType(env, "detection input must be an object");
+		}
 		napi_typeof(env, value, &type);
 		if (type == napi_undefined || type == napi_null) continue;
 		if (isCookieHeader) {

@@ -89,8 +89,10 @@ void addQuery(const EvidenceTable &table, std::string_view query, RequestTexts &
 void decodeQueryPart(std::string_view part, std::string &out);
 
 // Reads the input (a headers, request-headers or evidence object; `keys` its own
-// enumerable keys when the caller has them, else null; `query` a query string or
-// undefined) into the texts. False with a JavaScript exception pending on failure.
+// enumerable keys when the caller has them, else null; `query` a query string, or
+// null or undefined) into the texts. With keys the caller vouches that the input is an
+// object and not an array; without, the input is checked. False with a JavaScript
+// exception pending on failure.
 bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, napi_value keys, napi_value query,
 	RequestTexts &texts);
 
