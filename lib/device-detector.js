@@ -347,12 +347,12 @@ class DeviceDetector extends EventEmitter {
     return mask;
   }
 
-  // Object interface results for the evidence pairs.
-  _process(evidence) {
+  // Object interface results of the engine for the evidence pairs.
+  _process(engine, evidence) {
     const ev = this._evidence;
     ev.clear();
     for (const k of Object.keys(evidence)) ev.set(k, evidence[k]);
-    return this._engine.process(ev);
+    return engine.process(ev);
   }
 
   _value(results, i) {
@@ -401,8 +401,10 @@ class DeviceDetector extends EventEmitter {
       if (mask !== 0) Object.defineProperty(out, HINTS_PRESENT, { value: mask });
       return Object.freeze(out);
     }
+    // The engine of the call's start: a getter of the input may reload.
+    const engine = this._engine;
     const evidence = evidenceOf(input, this._accepted);
-    const results = this._process(evidence);
+    const results = this._process(engine, evidence);
     const out = {};
     for (let i = 0; i < this._names.length; i++) define(out, this._names[i], this._value(results, i).value);
     define(out, 'deviceId', results.getDeviceId());
@@ -425,8 +427,10 @@ class DeviceDetector extends EventEmitter {
       }
       return this._direct.explain(input);
     }
+    // The engine of the call's start: a getter of the input may reload.
+    const engine = this._engine;
     const evidence = evidenceOf(input, this._accepted);
-    const results = this._process(evidence);
+    const results = this._process(engine, evidence);
     const values = {};
     const noValueReasons = {};
     for (let i = 0; i < this._names.length; i++) {
