@@ -241,6 +241,8 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 		return nullptr;
 	}
 	auto detector = std::make_unique<Detector>();
+	// Giving a state back never allocates.
+	detector->idle.reserve(keptCallStates);
 	Source source;
 	std::vector<std::string> selection;
 	bool selectionGiven = false;
