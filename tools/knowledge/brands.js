@@ -21,6 +21,11 @@ const aliases = [
   { token: 'POCO', vendor: 'Xiaomi' },
   { token: 'XiaoMi', vendor: 'Xiaomi' },
   { token: 'MI PAD', vendor: 'Xiaomi' },
+  // Xiaomi's TV boxes and TVs: "MiBOX4", "MIBOX3", "Mi Box S", "MiTV-AXSO0".
+  { token: 'MiBOX', vendor: 'Xiaomi' },
+  { token: 'MIBOX', vendor: 'Xiaomi' },
+  { token: 'Mi Box', vendor: 'Xiaomi' },
+  { token: 'MiTV', vendor: 'Xiaomi' },
   { token: 'Kindle', vendor: 'Amazon' },
   { token: 'BlackBerry', vendor: 'BlackBerry' },
   { token: 'PlayBook', vendor: 'BlackBerry' },

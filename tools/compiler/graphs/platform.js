@@ -46,7 +46,7 @@ function versionsMatcher(reg, e, token) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
-  const tiers = ['os', 'generic'].map((name, index) => {
+  const tiers = ['device', 'os', 'generic'].map((name, index) => {
     const items = [];
     for (const e of userAgent.filter((x) => x.tier === name)) for (const t of e.tokens) items.push([t, e]);
     const entries = [];
@@ -80,15 +80,23 @@ function hintVersions(h) {
   return out;
 }
 
+// The hints as structured-field strings ("Windows" 0x1F "15.0.0"), or bare as logs and
+// proxies pass them on (Windows 0x1F 15.0.0), either of the two or both.
+function hintHeads(h) {
+  return [`"${h.hint}"${SEP}"`, `"${h.hint}"${SEP}`, `${h.hint}${SEP}"`, `${h.hint}${SEP}`];
+}
+
 function hintsMatcher(reg) {
   const entries = [];
   for (const h of hints) {
-    const head = `"${h.hint}"${SEP}"`;
     const versions = hintVersions(h);
-    if (!versions.length) { entries.push([head, profile(reg, h, UNKNOWN)]); continue; }
-    for (const [text, v] of versions) entries.push([head + text, profile(reg, h, v)]);
-    // A version the rules do not read still names the platform.
-    entries.push([head, profile(reg, h, UNKNOWN)]);
+    for (const head of hintHeads(h)) {
+      const quoted = head.endsWith('"');
+      // A bare version ends the text: its last part has no closing quote to end it.
+      for (const [text, v] of versions) if (quoted || !text.endsWith('"')) entries.push([head + text, profile(reg, h, v)]);
+      // A version the rules do not read still names the platform.
+      entries.push([head, profile(reg, h, UNKNOWN)]);
+    }
   }
   return matcher([{ entries }], reg.unknown);
 }
