@@ -45,6 +45,8 @@ const aliases = [
   { token: 'HTC ', vendor: 'HTC' },
   { token: 'HTC-', vendor: 'HTC' },
   { token: 'HTC/', vendor: 'HTC' },
+  // Windows Phone's "(...; IEMobile/9.0; HTC; Radar C110e)": the maker, then the model.
+  { token: 'HTC;', vendor: 'HTC' },
   { token: 'ZTE ', vendor: 'ZTE' },
   { token: 'ZTE-', vendor: 'ZTE' },
   { token: 'ZTE_', vendor: 'ZTE' },

@@ -12,7 +12,7 @@
 // User-Agent ("; X96" after the "; " before a model, " TV Build" before Build/) so that a
 // word never matches inside another maker's code.
 
-const tv = ['; TV ', ' TV Build', ' TV)', ' TV;', '_TV ', '_TV)', '-TV ', 'SmartTV', 'Smart TV', 'TVBOX', 'TV BOX', 'TV Box', 'TV-Box', 'TVBox',
+const tv = ['Android TV', 'AndroidTV', 'Google TV', '; TV ', ' TV Build', ' TV)', ' TV;', '_TV ', '_TV)', '-TV ', 'SmartTV', 'Smart TV', 'TVBOX', 'TV BOX', 'TV Box', 'TV-Box', 'TVBox',
   'MiBOX', 'MIBOX', 'Mi Box', 'MiTV', ' BOX ', ' Box ', ' BOX)', ' Box)', 'BOX Build', 'Box Build', ' STB', 'STB ', '_STB', '-STB', '; LED',
   'Stick Build', 'Dongle', '; X96', '; H96', '; MXQ', '; T95', '; TX3', '; TX6', '; X88', '; A95X', '; HK1', 'Tanix', 'MECOOL', 'UGOOS',
   'Beelink', 'Zidoo', 'Magicsee', 'Amlogic', 'rk3328', 'RK3328', 'rk3399', 'rk3229', 'S905', 'S912'];

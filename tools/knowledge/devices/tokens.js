@@ -112,8 +112,10 @@ const deviceClass = [
   // ...)" (ETSI TS 102 796, the maker a later field), "Linux/SmartTV", CE-HTML (CEA-2014),
   // Opera's TV browsers ("Opera TV", "OMI/"), Espial's, Sony's "InettvBrowser", "TV Safari",
   // Google TV's "Large Screen ... GoogleTV/", ARRIS's KreaTV, "DTV" of digital-TV browsers.
+  // "Android TV" in a model name is read with the Android model codes (conventions.js), so
+  // that the table's maker and model of "SHIELD Android TV" stand.
   ...t('deviceClass', 'SmartTV', null, null, ['SmartTV', 'SMART_TV', 'HbbTV/', 'CE-HTML', 'Opera TV', 'OMI/', 'Espial', 'InettvBrowser',
-    'TV Safari', 'GoogleTV', 'Google TV', 'Android TV', 'AndroidTV', 'Large Screen', 'KreaTV', 'DTV;', 'DTV)', 'DTV_', 'SmartTvA/']),
+    'TV Safari', 'GoogleTV', 'Large Screen', 'KreaTV', 'DTV;', 'DTV)', 'DTV_', 'SmartTvA/']),
   // Smartphone platforms before the iPhone era and beside it: Windows CE and Windows Mobile
   // ("(compatible; MSIE 6.0; Windows CE; IEMobile 7.11)", "Windows CE; PPC; 240x320"),
   // Windows Phone, Symbian ("SymbianOS/9.2; Series60/3.1", "Symbian/3"), Samsung's Bada
