@@ -2,9 +2,6 @@
 // Platforms as their User-Agents and the sec-ch-ua-platform hints name them.
 //
 // userAgent: one entry per platform token, in tiers:
-//   'device'   a device that names its system although the request names another: the
-//              Android apps of ChromeOS report "Android 9" with the Chromebook's name
-//              (devices/conventions.js)
 //   'os'       the platform tokens; the first in the request wins (a Windows Phone 10 says
 //              "Windows Phone 10.0; Android 6.0.1": Windows Phone stands first)
 //   'generic'  tokens every Unix-like platform carries ("Linux", "X11"): only when nothing
@@ -95,9 +92,6 @@ function androidVersions() {
 const { chromebookWords } = require('./devices/conventions');
 
 const userAgent = [
-  { name: 'ChromeOS', vendor: 'Google', tier: 'device', tokens: chromebookWords },
-  // Apps on a Mac name its model identifier: "(MacBookPro8%2C1)", "(Macmini2,1)", "iMac20,1".
-  { name: 'macOS', vendor: 'Apple', tier: 'device', tokens: ['MacBookPro', 'MacBookAir', 'Macmini', 'iMac', 'MacPro'] },
   { name: 'Windows Phone', vendor: 'Microsoft', tier: 'os', tokens: ['ZuneWP7'] },
   { name: 'Windows Phone', vendor: 'Microsoft', tier: 'os', tokens: ['Windows Phone '], versions: [['10.0', '10'], ['8.1', '8.1'], ['8.0', '8'], ['OS 7.5', '7.5'], ['OS 7.0', '7']] },
   { name: 'HarmonyOS', vendor: 'Huawei', tier: 'os', tokens: ['HarmonyOS', 'OpenHarmony'] },
@@ -122,8 +116,11 @@ const userAgent = [
   { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['iPhone OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
   { name: 'iPadOS', vendor: 'Apple', tier: 'os', tokens: ['CPU OS ', 'iPad OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
   { name: 'macOS', vendor: 'Apple', tier: 'os', tokens: ['Mac OS X '], versions: macVersions() },
-  { name: 'macOS', vendor: 'Apple', tier: 'generic', tokens: ['Mac OS X', 'Macintosh', 'Mac_PowerPC'] },
-  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions() },
+  // Apps on a Mac may name only its model identifier: "(MacBookPro8%2C1)", "(Macmini9,1)".
+  { name: 'macOS', vendor: 'Apple', tier: 'generic', tokens: ['Mac OS X', 'Macintosh', 'Mac_PowerPC', 'MacBookPro', 'MacBookAir', 'Macmini', 'iMac', 'MacPro'] },
+  // The Android apps of ChromeOS report "Android 9" with the Chromebook's name as the model
+  // (devices/conventions.js): read after the Android token, only in Android requests.
+  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions(), unless: chromebookWords.map((w) => [w, 'ChromeOS']) },
   // Apps and their HTTP libraries write "Android/7.1.2" or "Android 9)" after their name.
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android/'], versions: androidVersions() },
   { name: 'Android', vendor: 'Google', tier: 'generic', tokens: ['Android', 'android', 'Dalvik/'] },

@@ -70,16 +70,52 @@ function tokenTier(top, index, items, width) {
   return { entries };
 }
 
-// The crawler tokens in one tier: named crawlers and tools by their first bytes, so that a
-// generic word inside a crawler's name never stands before the name.
-function crawlerTier(reg, top, rules) {
+// The crawler tokens and the device tokens of the device, deviceClass and featurePhone
+// rules in one tier, read in one scan: named crawlers and tools by their first bytes, so
+// that a generic word inside a crawler's name never stands before the name, and the first
+// token in the request wins. A token of a later device rule then looks for the tokens of
+// the earlier device rules anywhere in the request ("Windows Phone ... Microsoft; Lumia",
+// "Profile/MIDP-2.0 ... Series60/3.1"), so that the rule order holds wherever they stand.
+function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
   const items = [];
   for (const r of rules) {
     let to = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true, crawlerName: r.name || UNKNOWN });
     if (r.humanWith) to = matcher([{ entries: r.humanWith.map((t) => [t, continueAfter(top, 0)]) }], to);
     for (const t of r.tokens) items.push([t, to]);
   }
+  const earlier = [];
+  for (const rule of DEVICE_RULES) {
+    const own = devices.tokens.filter((t) => t.rule === rule).map((t) => [t.token, deviceOutcome(reg, devices, memo, t)]);
+    const checked = new Map();
+    const withEarlier = (to) => {
+      if (!earlier.length) return to;
+      if (!checked.has(to)) checked.set(to, anchoredCheck(earlier.slice(), to));
+      return checked.get(to);
+    };
+    for (const [token, to] of own) items.push([token, withEarlier(to)]);
+    earlier.push(...own);
+  }
   return tokenTier(top, 0, items, TOKEN_ANCHOR);
+}
+
+// The device rules read with the crawler tokens, in the order of the form precedence.
+const DEVICE_RULES = ['device', 'deviceClass', 'featurePhone'];
+
+// Looks for any of `items` ([token, outcome]) anywhere in the request, by anchors; none
+// there: `miss`.
+function anchoredCheck(items, miss) {
+  const every = matcher([{ entries: items }], miss);
+  const entries = [];
+  for (const [a, list] of groupByAnchor(items, TOKEN_ANCHOR, { preferPrefix: true })) {
+    if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
+    entries.push([a, matcher([{ entries: list }], every)]);
+  }
+  return matcher([{ entries }], miss);
+}
+
+function deviceOutcome(reg, devices, memo, t) {
+  if (t.vendor) return hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model });
+  return formWithMaker(reg, devices, memo, t.deviceType);
 }
 
 // A form whose maker another text of the request names ("Profile/MIDP-" of Java phones,
@@ -94,16 +130,15 @@ function formWithMaker(reg, devices, memo, deviceType, vendor = null) {
   return memo.get(key);
 }
 
-// One User-Agent rule's device tokens as a tier.
-function deviceTier(reg, top, index, devices, rule, android, memo) {
+// The platform rule's tokens as a tier.
+function platformTier(reg, top, index, devices, android, memo) {
   const items = [];
   for (const t of devices.tokens) {
-    if (t.rule !== rule) continue;
+    if (t.rule !== 'platform') continue;
     let to;
     if (t.android) to = android;
     else if (t.token === 'Darwin/' || t.token === 'CFNetwork/') to = appleNetworkMatcher(reg, memo);
-    else if (t.vendor) to = hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model });
-    else to = formWithMaker(reg, devices, memo, t.deviceType);
+    else to = deviceOutcome(reg, devices, memo, t);
     items.push([t.token, to]);
   }
   return tokenTier(top, index, items, TOKEN_ANCHOR);
@@ -215,11 +250,9 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
   const top = matcher([], reg.unknown);
   const android = androidMatcher(reg, devices, memo);
   const build = {
-    crawler: () => crawlerTier(reg, top, rules),
-    device: (index) => deviceTier(reg, top, index, devices, 'device', android, memo),
-    deviceClass: (index) => deviceTier(reg, top, index, devices, 'deviceClass', android, memo),
-    featurePhone: (index) => deviceTier(reg, top, index, devices, 'featurePhone', android, memo),
-    platform: (index) => deviceTier(reg, top, index, devices, 'platform', android, memo),
+    // The crawler rule and the device rules after it: one tier (crawlerAndDeviceTier).
+    crawler: () => crawlerAndDeviceTier(reg, top, rules, devices, memo),
+    platform: (index) => platformTier(reg, top, index, devices, android, memo),
     // No platform's form: a maker's name still tells the vendor.
     maker: (index) => brandTier(top, index, devices, (v) => hardwareProfile(reg, { vendor: v })),
     // Nothing of a person's software at all: automated.
@@ -227,7 +260,7 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
   };
   const tiers = [];
   for (const r of formPrecedence) {
-    if (!r.headers.includes('User-Agent')) continue;
+    if (!r.headers.includes('User-Agent') || DEVICE_RULES.includes(r.rule)) continue;
     if (!build[r.rule]) throw new Error(`the form rule ${r.rule} has no User-Agent tier`);
     tiers.push(build[r.rule](tiers.length));
   }

@@ -46,7 +46,7 @@ function versionsMatcher(reg, e, token) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
-  const tiers = ['device', 'os', 'generic'].map((name, index) => {
+  const tiers = ['os', 'generic'].map((name, index) => {
     const items = [];
     for (const e of userAgent.filter((x) => x.tier === name)) for (const t of e.tokens) items.push([t, e]);
     const entries = [];
