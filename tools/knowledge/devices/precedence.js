@@ -2,7 +2,11 @@
 // The precedence of the evidence for a device's form (DeviceType), in one ordered list: the
 // compiler builds the hardware graphs rule by rule in this order (the header order of the
 // HardwarePlatform component follows the hint rules), and an earlier rule wins over a later
-// one wherever its text stands. Each rule gives its reason.
+// one wherever its text stands. One exception keeps every request to one scan for all of
+// them: the crawler rule and the three device rules after it are read in one scan of the
+// User-Agent, where the first token found wins between a crawler's token and a device's; a
+// device rule's token then looks for the earlier device rules' tokens anywhere in the
+// request. Each rule gives its reason.
 
 const formPrecedence = [
   { rule: 'formFactorsHint', headers: ['sec-ch-ua-form-factors', 'sec-ch-ua-model', 'sec-ch-ua-mobile'],
