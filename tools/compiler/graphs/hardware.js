@@ -83,9 +83,19 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     if (r.humanWith) to = matcher([{ entries: r.humanWith.map((t) => [t, continueAfter(top, 0)]) }], to);
     for (const t of r.tokens) items.push([t, to]);
   }
+  // A device token standing before a crawler's ("Nokia6820/2.0 ... Profile/MIDP-1.0 ...
+  // (compatible; Googlebot-Mobile/2.1)"): a generic crawler word anywhere sends the request
+  // to the crawler tokens alone.
+  const crawlerOnly = anchoredCheck(items.slice(), hardwareProfile(reg, { deviceType: 'Crawler', crawler: true }));
+  const genericWords = rules.filter((r) => r.tier === 'generic').flatMap((r) => r.tokens).map((w) => [w, crawlerOnly]);
+  const crawlerChecked = new Map();
+  const unlessCrawler = (to) => {
+    if (!crawlerChecked.has(to)) crawlerChecked.set(to, matcher([{ entries: genericWords }], to));
+    return crawlerChecked.get(to);
+  };
   const earlier = [];
   for (const rule of DEVICE_RULES) {
-    const own = devices.tokens.filter((t) => t.rule === rule).map((t) => [t.token, deviceOutcome(reg, devices, memo, t)]);
+    const own = devices.tokens.filter((t) => t.rule === rule).map((t) => [t.token, unlessCrawler(deviceOutcome(reg, devices, memo, t))]);
     const checked = new Map();
     const withEarlier = (to) => {
       if (!earlier.length) return to;
