@@ -95,6 +95,9 @@ test('desktops of every era, and desktop apps, are desktops', { skip }, () => {
     ['Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)', ['Desktop', null, 'Windows']],
     ['Mozilla/4.0 (compatible; MSIE 5.5; Windows 98; Win 9x 4.90)', ['Desktop', null, 'Windows']],
     ['Mozilla/3.0 (Win16; I)', ['Desktop', null, 'Windows']],
+    // Netscape's "(WinNT; U)" and "(Win98; U)".
+    ['Mozilla/4.7 [en] (WinNT; U)', ['Desktop', null, 'Windows']],
+    ['Mozilla/4.76 [en] (Win98; U)', ['Desktop', null, 'Windows']],
     ['Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.0; SLCC1)', ['Desktop', null, 'Windows'], { PlatformVersion: 'Vista' }],
     ['Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.1.20) Gecko/20081217 Firefox/2.0.0.20', ['Desktop', null, 'Windows']],
     [`Mozilla/5.0 (Windows NT 10.0; Win64; x64) ${CHROME} Safari/537.36`, ['Desktop', null, 'Windows']],
@@ -175,6 +178,11 @@ test('phones before the iPhone era and feature phones, by their platform class',
     ['Mozilla/5.0 (compatible; MSIE 10.0; Windows Phone 8.0; Trident/6.0; IEMobile/10.0; ARM; Touch; NOKIA; Lumia 920)', ['SmartPhone', 'Nokia', 'Windows Phone']],
     // The maker's Lumia token names the maker before the Windows Phone and Android tokens.
     ['Mozilla/5.0 (Windows Phone 10.0; Android 6.0.1; Microsoft; Lumia 950) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/52.0.2743.116 Mobile Safari/537.36 Edge/15.15063', ['SmartPhone', 'Microsoft', 'Windows Phone']],
+    // IE's desktop mode on Windows Phone 8 adds "WPDesktop" to a desktop User-Agent.
+    ['Mozilla/5.0 (compatible; MSIE 10.0; Windows NT 6.2; ARM; Trident/6.0; Touch; WPDesktop)', ['SmartPhone', null, null]],
+    // UC Browser's "Adr" is Android, whatever Java ME text stands beside it.
+    ['UCWEB/2.0 (Linux; U; Adr 2.3.5; en-US; GT-S5360) U2/1.0.0 UCBrowser/8.7.0.218 U2/1.0.0 Mobile', ['SmartPhone', 'Samsung', 'Android']],
+    ['UCWEB/2.0 (MIDP-2.0; U; Adr 4.0.4; en-US; GT-S5300) U2/1.0.0 UCBrowser/9.4.1.482 U2/1.0.0 Mobile', ['SmartPhone', 'Samsung', 'Android']],
     // Symbian / S60, with the Java ME they also name.
     ['Mozilla/5.0 (SymbianOS/9.2; U; Series60/3.1 NokiaN95/11.0.026; Profile/MIDP-2.0 Configuration/CLDC-1.1) AppleWebKit/413 (KHTML, like Gecko) Safari/413', ['SmartPhone', 'Nokia', 'Symbian']],
     ['Mozilla/5.0 (Symbian/3; Series60/5.2 NokiaN8-00/012.002; Profile/MIDP-2.1 Configuration/CLDC-1.1 ) AppleWebKit/533.4 (KHTML, like Gecko) NokiaBrowser/7.3.0 Mobile Safari/533.4 3gpp-gba', ['SmartPhone', 'Nokia', 'Symbian']],

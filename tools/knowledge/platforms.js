@@ -112,17 +112,19 @@ const userAgent = [
   // "(compatible; MSIE 6.0; Windows CE; IEMobile 7.11)", "Windows Mobile 6.5".
   { name: 'Windows Mobile', vendor: 'Microsoft', tier: 'os', tokens: ['Windows CE', 'Windows Mobile', 'WindowsMobile', 'WinCE'] },
   // "(Windows; U; ...)" of Netscape-era browsers and AIR names no version.
-  { name: 'Windows', vendor: 'Microsoft', tier: 'generic', tokens: ['(Windows;', 'Windows NT', 'Win32', 'Win64', '(Windows)'] },
+  { name: 'Windows', vendor: 'Microsoft', tier: 'generic', tokens: ['(Windows;', 'Windows NT', 'Win32', 'Win64', '(Windows)', 'WinNT', 'Win 9x', 'Windows-NT', '(Windows/'] },
   { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['iPhone OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
   { name: 'iPadOS', vendor: 'Apple', tier: 'os', tokens: ['CPU OS ', 'iPad OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
   { name: 'macOS', vendor: 'Apple', tier: 'os', tokens: ['Mac OS X '], versions: macVersions() },
   // Apps on a Mac may name only its model identifier: "(MacBookPro8%2C1)", "(Macmini9,1)".
-  { name: 'macOS', vendor: 'Apple', tier: 'generic', tokens: ['Mac OS X', 'Macintosh', 'Mac_PowerPC', 'MacBookPro', 'MacBookAir', 'Macmini', 'iMac', 'MacPro'] },
+  { name: 'macOS', vendor: 'Apple', tier: 'generic', tokens: ['Mac OS X', 'Macintosh', 'Mac_PowerPC', 'MacBookPro', 'MacBookAir', 'Macmini', 'iMac', 'MacPro', '(Mac OS/'] },
   // The Android apps of ChromeOS report "Android 9" with the Chromebook's name as the model
   // (devices/conventions.js): read after the Android token, only in Android requests.
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions(), unless: chromebookWords.map((w) => [w, 'ChromeOS']) },
   // Apps and their HTTP libraries write "Android/7.1.2" or "Android 9)" after their name.
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android/'], versions: androidVersions() },
+  // UC Browser abbreviates Android: "UCWEB/2.0 (Linux; U; Adr 4.0.4; en-US; GT-S5300)".
+  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['; Adr '], versions: androidVersions() },
   { name: 'Android', vendor: 'Google', tier: 'generic', tokens: ['Android', 'android', 'Dalvik/'] },
   // Amazon's Silk runs on Fire OS, which is Android.
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: [' Silk/'] },

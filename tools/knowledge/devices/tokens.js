@@ -119,9 +119,11 @@ const deviceClass = [
   // Smartphone platforms before the iPhone era and beside it: Windows CE and Windows Mobile
   // ("(compatible; MSIE 6.0; Windows CE; IEMobile 7.11)", "Windows CE; PPC; 240x320"),
   // Windows Phone, Symbian ("SymbianOS/9.2; Series60/3.1", "Symbian/3"), Samsung's Bada
-  // ("Bada/1.0"), Nokia's Maemo and MeeGo, Jolla's Sailfish, UC Browser's "Adr" (Android).
+  // ("Bada/1.0"), Nokia's Maemo and MeeGo, Jolla's Sailfish, UC Browser's "Adr" (Android),
+  // and the "WPDesktop" of Windows Phone 8's IE in its desktop mode ("Windows NT 6.2; ARM;
+  // Trident/6.0; Touch; WPDesktop", Microsoft's IE developer guide).
   ...t('deviceClass', 'SmartPhone', null, null, ['Windows Phone', 'WindowsPhone', 'Windows CE', 'Windows Mobile', 'WindowsMobile', 'IEMobile',
-    'Symbian', 'SymbOS', 'Series60', 'Series 60', 'S60/', 'S60;', 'Bada/', 'Maemo', 'MeeGo', 'Sailfish', 'U; Adr ']),
+    'Symbian', 'SymbOS', 'Series60', 'Series 60', 'S60/', 'S60;', 'Bada/', 'Maemo', 'MeeGo', 'Sailfish', 'U; Adr ', 'WPDesktop']),
 ];
 
 const featurePhone = [
