@@ -15,6 +15,18 @@ const { build, checkPrefixes, unusable, nameKey, DAMAGED } = require('../../tool
 const FORMS = new Set(['SmartPhone', 'Tablet', 'SmartTV', 'Wearable', 'Console', 'Desktop', null]);
 const DEVICE_TYPES = new Set(['Desktop', 'SmartPhone', 'Tablet', 'SmartTV', 'Console', 'Wearable', 'FeaturePhone']);
 
+// The default data file walked by the test oracle (built first when missing).
+let oracleCache = null;
+function oracle() {
+  if (!oracleCache) {
+    const { loadOracle } = require('../../tools/compiler/oracle');
+    let file = path.join(__dirname, '..', '..', 'data', 'default.hash');
+    if (!fs.existsSync(file)) file = require('../../tools/build-default-data').buildDefaultData({ ifMissing: true, quiet: true });
+    oracleCache = loadOracle(fs.readFileSync(file));
+  }
+  return oracleCache;
+}
+
 test('the committed table is what the generator writes from the pinned list', () => {
   const committed = JSON.parse(fs.readFileSync(path.join(__dirname, '../../tools/knowledge/devices/android-models.json'), 'utf8'));
   const { out } = build();
@@ -91,6 +103,24 @@ test('model codes resolve to maker, marketing name and form', () => {
   for (const [code, vendor, name, form] of cases) {
     assert.deepEqual(devices.resolveModelCode(code), { vendor, model: code, name, form }, code);
   }
+  // The compiled graph gives the same maker and, where the table fixes it, the same form,
+  // in a User-Agent and in the model hint; where it does not, the request's form.
+  const { detect } = oracle();
+  const wrong = [];
+  for (const [code, vendor, , form] of cases) {
+    for (const mobile of [true, false]) {
+      const ua = `Mozilla/5.0 (Linux; Android 13; ${code}) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 ${mobile ? 'Mobile ' : ''}Safari/537.36`;
+      const byRequest = mobile ? 'SmartPhone' : 'Tablet';
+      for (const ev of [{ 'header.user-agent': ua },
+        { 'header.user-agent': 'Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36', 'header.sec-ch-ua-model': `"${code}"`, 'header.sec-ch-ua-mobile': mobile ? '?1' : '?0' }]) {
+        const r = detect(ev);
+        const got = [r.values('HardwareVendor')[0], r.values('DeviceType')[0]];
+        const want = [vendor, form || byRequest];
+        if (got.join() !== want.join()) wrong.push(`${code} (${Object.keys(ev).length > 1 ? 'hint' : 'User-Agent'}, ${mobile ? 'mobile' : 'not mobile'}): ${got} for ${want}`);
+      }
+    }
+  }
+  assert.deepEqual(wrong, []);
   // Texts that name no device, a bare prefix, and the wrong case of a prefix.
   for (const code of ['K', '', 'Android', 'SM-', 'sm-x910', undefined]) assert.equal(devices.resolveModelCode(code), null, String(code));
 });
@@ -114,10 +144,7 @@ test('device tokens and the form precedence, as the compiled graph applies them'
   const headerRules = devices.formPrecedence.filter((r) => !r.headers.includes('User-Agent')).map((r) => r.headers.join('+'));
   assert.deepEqual(hw.headers.filter((h) => h.name !== 'User-Agent').map((h) => [].concat(h.name).join('+')), headerRules);
 
-  const { loadOracle } = require('../../tools/compiler/oracle');
-  let file = path.join(__dirname, '..', '..', 'data', 'default.hash');
-  if (!fs.existsSync(file)) file = require('../../tools/build-default-data').buildDefaultData({ ifMissing: true, quiet: true });
-  const { detect } = loadOracle(fs.readFileSync(file));
+  const { detect } = oracle();
   const hardware = (ua) => {
     const r = detect({ 'header.user-agent': ua });
     const one = (p) => (r.values(p) || ['Unknown'])[0];
