@@ -71,6 +71,8 @@ test('Android tablets: the table\'s form, else the request\'s (Chrome leaves "Mo
     ['Mozilla/5.0 (Android 14; Mobile; rv:133.0) Gecko/133.0 Firefox/133.0', ['SmartPhone', null, 'Android']],
     // The stock browser of Honeycomb tablets: "Safari/" with no "Mobile".
     ['Mozilla/5.0 (Linux; U; Android 3.2; en-us; Xoom Build/HTK75D) AppleWebKit/534.13 (KHTML, like Gecko) Version/4.0 Safari/534.13', ['Tablet', 'Motorola', 'Android']],
+    // HarmonyOS tablets name their line in place of a code.
+    [`Mozilla/5.0 (Linux; Android 10; HarmonyOS; MatePad Pro; HMSCore 6.0) ${CHROME} HuaweiBrowser/12.0 Safari/537.36`, ['Tablet', 'Huawei', null]],
     // An app's HTTP library writes no form: a phone.
     ['Dalvik/2.1.0 (Linux; U; Android 11; M2101K6G Build/RKQ1.200826.002)', ['SmartPhone', 'Xiaomi', 'Android']],
     // The table's form stands even where the request says "Mobile" or leaves it out.
@@ -208,6 +210,18 @@ test('phones before the iPhone era and feature phones, by their platform class',
     ['DoCoMo/2.0 N905i(c100;TB;W24H16)', ['FeaturePhone', null, null]],
     ['KDDI-KC3Z UP.Browser/6.2.0.13.1.5 (GUI) MMP/2.0', ['FeaturePhone', null, null]],
     ['Mozilla/5.0 (compatible; Teleca Q7; Brew 3.1.5; U; en) 240X400 LGE VX9700', ['FeaturePhone', 'LG', null]],
+  ]);
+});
+
+test('watches by their platforms and makers\' series', { skip }, () => {
+  check([
+    // Samsung's SM-R series on Tizen and on Android, where the maker stands before the code.
+    ['Mozilla/5.0 (Linux; Tizen 2.3; SAMSUNG SM-R720) AppleWebKit/537.3 (KHTML, like Gecko) Version/2.3 Mobile Safari/537.3', ['Wearable', 'Samsung', 'Tizen']],
+    ['Mozilla/5.0 (Linux; Android 4.4.2; SAMSUNG SM-R750) AppleWebKit/537.36 (KHTML, like Gecko) Version/1.5 Chrome/28.0.1500.94 Mobile Safari/537.36', ['Wearable', 'Samsung', 'Android']],
+    // Wear OS watches of the table.
+    ['Mozilla/5.0 (Linux; Android 11; SM-R870 Build/RP1A) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/110.0 Mobile Safari/537.36', ['Wearable', 'Samsung', 'Android']],
+    // A Tizen phone is a phone by its "Mobile".
+    ['Mozilla/5.0 (Linux; Tizen 2.3; SAMSUNG SM-Z130H) AppleWebKit/537.3 (KHTML, like Gecko) SamsungBrowser/1.0 Mobile Safari/537.3', ['SmartPhone', 'Samsung', 'Tizen']],
   ]);
 });
 

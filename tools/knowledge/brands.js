@@ -54,6 +54,9 @@ const aliases = [
   { token: 'BLU ', vendor: 'BLU' },
   { token: 'HONOR', vendor: 'Honor' },
   { token: 'HUAWEI', vendor: 'Huawei' },
+  // Huawei's tablet lines, which HarmonyOS requests name in place of a model code.
+  { token: 'MatePad', vendor: 'Huawei' },
+  { token: 'MediaPad', vendor: 'Huawei' },
   { token: 'OnePlus', vendor: 'OnePlus' },
   { token: 'ONEPLUS', vendor: 'OnePlus' },
   { token: 'Pixel ', vendor: 'Google' },

@@ -148,10 +148,17 @@ function platformTier(reg, top, index, devices, android, memo) {
     let to;
     if (t.android) to = android;
     else if (t.token === 'Darwin/' || t.token === 'CFNetwork/') to = appleNetworkMatcher(reg, memo);
+    else if (t.tizen) to = tizenMatcher(reg, t.vendor);
     else to = deviceOutcome(reg, devices, memo, t);
     items.push([t.token, to]);
   }
   return tokenTier(top, index, items, TOKEN_ANCHOR);
+}
+
+// Tizen outside TVs: a watch by Samsung's SM-R watch series, else a phone by " Mobile".
+function tizenMatcher(reg, vendor) {
+  return matcher([{ entries: [['SM-R', hardwareProfile(reg, { deviceType: 'Wearable', vendor })]] },
+    { entries: [[' Mobile', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor })]] }], hardwareProfile(reg, { vendor }));
 }
 
 // Apps over Apple's network stack: Apple's, a Mac when the request names the Mac's
@@ -200,7 +207,14 @@ function androidMatcher(reg, devices, memo) {
   const shortEntries = [];
   for (const [code, to] of short) for (const end of ENDS) shortEntries.push([`; ${code}${end}`, to]);
   const conventions = androidConventions.map((c) => [c.token, formWithMaker(reg, devices, memo, c.deviceType)]);
-  const prefixes = devices.prefixes.map((p) => [`; ${p.prefix}`, p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo)]);
+  const prefixes = [];
+  for (const p of devices.prefixes) {
+    const to = p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo);
+    prefixes.push([`; ${p.prefix}`, to]);
+    // Samsung's own browser puts the maker before the code: "(Linux; Android 9; SAMSUNG
+    // SM-G960F)"; the series then counts, not the bare "SAMSUNG".
+    if (p.vendor === 'Samsung' && !p.prefix.startsWith('SAMSUNG')) prefixes.push([`; SAMSUNG ${p.prefix}`, to]);
+  }
   top.tiers = [{ entries }, { cut: MODEL_ANCHOR, entries: shortEntries }];
   top.tiers.push(tokenTier(top, top.tiers.length, conventions, TOKEN_ANCHOR));
   top.tiers.push({ entries: prefixes });

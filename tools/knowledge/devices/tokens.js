@@ -153,8 +153,12 @@ const platform = [
   // x64)"), X11 on Linux, BSD and Solaris, ChromeOS, OS/2, BeOS, Haiku and AmigaOS.
   ...t('platform', 'Desktop', null, null, ['Windows NT', 'WinNT', 'Windows 98', 'Win98', 'Windows 95', 'Win95', 'Windows ME', 'Win 9x',
     'Windows 2000', 'Windows XP', 'Windows 3.1', 'Win16', 'Windows 10', 'Windows 11', '(Windows;', '(Windows/', 'Win32', 'Win64', 'WOW64',
-    'X11;', 'X11)', 'CrOS ', 'Linux x86_64', 'Linux i686', 'Linux i586', 'Linux x86', 'Ubuntu', 'Fedora', 'FreeBSD', 'OpenBSD', 'NetBSD',
+    'X11;', 'X11)', 'CrOS ', 'Linux x86_64', 'Linux i686', 'Linux i586', 'Linux x86', 'FreeBSD', 'OpenBSD', 'NetBSD',
     'DragonFly', 'SunOS', 'Solaris', 'OS/2', 'BeOS', 'Haiku', 'AmigaOS', 'Amiga', 'MorphOS', 'RISC OS']),
+  // Tizen outside TVs (whose "SMART-TV" the device rule reads): Samsung's Tizen phones
+  // "(Linux; Tizen 2.3; SAMSUNG SM-Z130H) ... Mobile Safari" and watches "(Linux; Tizen 2.3;
+  // SAMSUNG SM-R720) ... Mobile Safari" (Samsung's Tizen developer docs); the model decides.
+  { token: 'Tizen ', rule: 'platform', deviceType: null, vendor: 'Samsung', model: null, tizen: true },
   // Android: the model code decides (see the Android rules of precedence.js).
   { token: 'Android', rule: 'platform', deviceType: null, vendor: null, model: null, android: true },
 ];

@@ -142,6 +142,8 @@ const prefixes = [
   { prefix: 'SM-N', vendor: 'Samsung', form: 'SmartPhone' },
   { prefix: 'SM-F', vendor: 'Samsung', form: 'SmartPhone' },
   { prefix: 'SM-M', vendor: 'Samsung', form: 'SmartPhone' },
+  // SM-R: Samsung's watches (Gear S2 and S3 on Tizen, Galaxy Watch on Tizen and Wear OS).
+  { prefix: 'SM-R', vendor: 'Samsung', form: 'Wearable' },
   { prefix: 'GT-', vendor: 'Samsung', form: null },
   { prefix: 'SCH-', vendor: 'Samsung', form: null },
   { prefix: 'SGH-', vendor: 'Samsung', form: null },
