@@ -118,9 +118,11 @@ const userAgent = [
   { name: 'macOS', vendor: 'Apple', tier: 'os', tokens: ['Mac OS X '], versions: macVersions() },
   // Apps on a Mac may name only its model identifier: "(MacBookPro8%2C1)", "(Macmini9,1)".
   { name: 'macOS', vendor: 'Apple', tier: 'generic', tokens: ['Mac OS X', 'Macintosh', 'Mac_PowerPC', 'MacBookPro', 'MacBookAir', 'Macmini', 'iMac', 'MacPro', '(Mac OS/'] },
-  // The Android apps of ChromeOS report "Android 9" with the Chromebook's name as the model
-  // (devices/conventions.js): read after the Android token, only in Android requests.
-  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions(), unless: chromebookWords.map((w) => [w, 'ChromeOS']) },
+  // The Android apps of ChromeOS report the Android release of its container (7.1.1, 9, 11
+  // or 13) with the Chromebook's name as the model (devices/conventions.js): looked for only
+  // after those releases' version texts (`unlessAt`).
+  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions(),
+    unlessAt: { versions: ['7.1', '9', '11', '13'], texts: chromebookWords.map((w) => [w, 'ChromeOS']) } },
   // Apps and their HTTP libraries write "Android/7.1.2" or "Android 9)" after their name.
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android/'], versions: androidVersions() },
   // UC Browser abbreviates Android: "UCWEB/2.0 (Linux; U; Adr 4.0.4; en-US; GT-S5300)".

@@ -28,8 +28,14 @@ function versionsMatcher(reg, e, token) {
   }
   if (!e.versions) return profile(reg, e, UNKNOWN);
   const entries = [];
+  const unlessAt = new Map();
   for (const [text, v] of e.versions) {
     let to = profile(reg, e, v);
+    if (e.unlessAt && e.unlessAt.versions.includes(v)) {
+      // Texts that name another platform, looked for only after these versions.
+      if (!unlessAt.has(v)) unlessAt.set(v, matcher([{ entries: e.unlessAt.texts.map(([t, name]) => [t, profile(reg, { ...e, name }, UNKNOWN)]) }], to));
+      to = unlessAt.get(v);
+    }
     if (e.frozen && e.frozen.texts.includes(text)) {
       // The frozen text: a later release says so in Safari's Version/.
       const later = [];
