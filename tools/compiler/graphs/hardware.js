@@ -152,7 +152,7 @@ function platformTier(reg, top, index, devices, android, memo) {
     else to = deviceOutcome(reg, devices, memo, t);
     items.push([t.token, to]);
   }
-  return tokenTier(top, index, items, TOKEN_ANCHOR);
+  return tokenTier(top, index, items, FORM_ANCHOR);
 }
 
 // Tizen outside TVs: a watch by Samsung's SM-R watch series, else a phone by " Mobile".
@@ -368,4 +368,4 @@ function formFactorsMatcher(reg) {
   return matcher(tiers, reg.unknown);
 }
 
-module.exports = { userAgentMatcher, hintsMatcher, formFactorsMatcher, FACTORS };
+module.exports = { userAgentMatcher, hintsMatcher, formFactorsMatcher };
