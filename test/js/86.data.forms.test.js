@@ -204,6 +204,16 @@ test('phones before the iPhone era and feature phones, by their platform class',
     ['SAMSUNG-SGH-E250/1.0 Profile/MIDP-2.0 Configuration/CLDC-1.1 UP.Browser/6.2.3.3.c.1.101 (GUI) MMP/2.0', ['FeaturePhone', 'Samsung', null]],
     ['LG-GD510/V100 Teleca/WAP2.0 MIDP-2.0/CLDC-1.1', ['FeaturePhone', 'LG', null]],
     ['Opera/9.80 (J2ME/MIDP; Opera Mini/9.80 (J2ME/23.377); U; en) Presto/2.5.25 Version/10.54', ['FeaturePhone', null, null]],
+    // Makers' own phone prefixes with no platform named: feature phones; beside a later
+    // platform ("SAMSUNG-SGH-I747 Build/" on Android) the platform decides.
+    ['MOT-V3/0E.41.C3R MIB/2.2.1', ['FeaturePhone', 'Motorola', null]],
+    ['SAMSUNG-GT-E1200/E1200XXJK1 NetFront/4.2', ['FeaturePhone', 'Samsung', null]],
+    ['SonyEricssonK750i/R1CA', ['FeaturePhone', 'Sony Ericsson', null]],
+    ['SIE-S65/50 UP/4.1.16r UP.Browser/4.1.16r', ['FeaturePhone', 'Siemens', null]],
+    ['Alcatel-OT800/1.0', ['FeaturePhone', 'Alcatel', null]],
+    ['Mozilla/5.0 (Linux; U; Android 4.0.4; en-us; SAMSUNG-SGH-I747 Build/IMM76D) AppleWebKit/534.30 (KHTML, like Gecko) Version/4.0 Mobile Safari/534.30', ['SmartPhone', 'Samsung', 'Android']],
+    ['Mozilla/5.0 (Linux; U; Android 2.3.4; en-us; SonyEricssonLT15i Build/4.0.2.A.0.62) AppleWebKit/533.1 (KHTML, like Gecko) Version/4.0 Mobile Safari/533.1', ['SmartPhone', 'Sony', 'Android']],
+    ['NokiaN95/21.0.016 SymbianOS/9.2 Series60/3.1', ['SmartPhone', 'Nokia', 'Symbian']],
     // KaiOS (it says "Android" too), BREW, i-mode and KDDI's carrier browsers.
     ['Mozilla/5.0 (Mobile; LYF/F300B/LYF-F300B-001-01-15-130718-i;Android; rv:48.0) Gecko/48.0 Firefox/48.0 KAIOS/2.5', ['FeaturePhone', null, 'KaiOS']],
     ['Mozilla/5.0 (Mobile; Nokia_8110_4G; rv:48.0) Gecko/48.0 Firefox/48.0 KAIOS/2.5', ['FeaturePhone', 'Nokia', 'KaiOS']],

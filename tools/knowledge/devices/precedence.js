@@ -20,7 +20,7 @@ const formPrecedence = [
   { rule: 'deviceClass', headers: ['User-Agent'],
     why: 'A TV platform or browser, or a smartphone platform (Windows Mobile, Symbian, Bada, Windows Phone), names the form but not the maker: the maker\'s name anywhere in the request completes it. It outranks the platform it runs on (a TV\'s Android or Linux).' },
   { rule: 'featurePhone', headers: ['User-Agent'],
-    why: 'Java ME, Series 40, MAUI, KaiOS, BREW and the carrier browsers mark feature phones; a smartphone platform outranks them because its phones run Java ME too.' },
+    why: 'Java ME, Series 40, MAUI, KaiOS, BREW and the carrier browsers mark feature phones, and so does a maker\'s own phone prefix ("MOT-", "SonyEricsson", "Nokia6300/") where no platform is named; a smartphone platform outranks them because its phones run Java ME too, and a maker\'s prefix beside Android, Windows or an Apple platform leaves that platform to decide.' },
   { rule: 'platform', headers: ['User-Agent'],
     why: 'The platform\'s own form: iPhone, iPad and Macintosh; every desktop system (Windows of any era, X11, ChromeOS, OS/2, BeOS, Haiku, AmigaOS) is a desktop; Android follows its own rules (androidPrecedence); an app over CFNetwork is Apple\'s, a desktop when it names a Mac.' },
   { rule: 'maker', headers: ['User-Agent'],

@@ -138,6 +138,16 @@ const featurePhone = [
     'SoftBank/', 'Vodafone/', 'portalmmm']),
 ];
 
+// Makers' own phone prefixes, the form in which WAP-era phones began their User-Agents
+// ("MOT-V3/0E.41.C3R MIB/2.2.1", "SAMSUNG-SGH-E250/1.0", "SonyEricssonK800i/R1CB",
+// "Nokia6300/2.0", "LG-KP500", "SIE-S65/50", "Alcatel-OT800/1.0"): a phone that names no
+// smartphone platform (the earlier rules) and no later platform ("Android", "Windows",
+// "iPhone"; Android phones kept some of these prefixes: "SAMSUNG-SGH-I747 Build/") is a
+// feature phone.
+const makerPrefixes = ['MOT-', 'SAMSUNG-', 'SEC-SGH', 'SonyEricsson', 'SIE-', 'LG-', 'LGE-', 'Nokia', 'Alcatel-', 'ALCATEL-', 'SAGEM-',
+  'Sagem', 'Panasonic-', 'SHARP-', 'ZTE-', 'PHILIPS-', 'BenQ-', 'Sendo']
+  .map((token) => ({ token, rule: 'featurePhone', deviceType: 'FeaturePhone', vendor: null, model: null, unlessPlatform: true }));
+
 const platform = [
   // Apple: Safari and every iOS browser put the device family first, "(iPhone; CPU iPhone OS
   // 17_4 like Mac OS X)", "(iPad; CPU OS 17_4 ...)", "(iPod touch; ...)", "(Macintosh; Intel
@@ -163,6 +173,6 @@ const platform = [
   { token: 'Android', rule: 'platform', deviceType: null, vendor: null, model: null, android: true },
 ];
 
-const tokens = [...device, ...deviceClass, ...featurePhone, ...platform];
+const tokens = [...device, ...deviceClass, ...featurePhone, ...makerPrefixes, ...platform];
 
 module.exports = { tokens };
