@@ -143,6 +143,8 @@ test('TVs, set-top boxes and sticks', { skip }, () => {
     ['Opera/9.80 (Linux mips; U; HbbTV/1.1.1 (; Philips; ; ; ; ) CE-HTML/1.0 NETTV/3.2.1; en) Presto/2.6.33 Version/10.70', ['SmartTV', 'Philips', null]],
     ['Mozilla/5.0 (Linux; U; Android 4.2; HbbTV/1.2.1 (; Hisense; 50K3110PW; 3.0; ;)) AppleWebKit/537.36 (KHTML, like Gecko) Safari/537.36', ['SmartTV', 'Hisense', null]],
     ['HbbTV/1.4.1 (+DRM;Panasonic;SmartTV2017;3.200;;) Viera', ['SmartTV', 'Panasonic', null]],
+    ['Opera/9.80 (Linux mips; U; HbbTV/1.1.1 (; Loewe; SL300; LOH/1.4.0; ;); en) Presto/2.10.250 Version/11.60', ['SmartTV', 'Loewe', null]],
+    ['Mozilla/5.0 (Linux armv7l) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/38.0.2125.0 Safari/537.36 OPR/25.0.1614.0 OMI/4.5.23.37.MOT2.13 HbbTV/1.2.1 (;Vestel;MB130;3.21.1.0;;) SmartTvA/3.0.0', ['SmartTV', 'Vestel', null]],
     // Opera's and Espial's TV browsers, Sony's BRAVIA, Sharp's AQUOS, Toshiba's, Hisense's VIDAA.
     ['Opera/9.80 (Linux armv7l; Opera TV Store/5581; (SonyBDP/BDV13)) Presto/2.12.362 Version/12.11', ['SmartTV', 'Sony', null]],
     ['Mozilla/5.0 (Linux; U; Linux 2.6.35; en-us) AppleWebKit/533.3 (KHTML, like Gecko) Espial/6.1.5 AQUOSBrowser/2.0 (US01DTV;V;0001;0001)', ['SmartTV', 'Sharp', null]],

@@ -41,6 +41,13 @@ const aliases = [
   { token: 'Moto ', vendor: 'Motorola' },
   { token: 'moto ', vendor: 'Motorola' },
   { token: 'SIE-', vendor: 'Siemens' },
+  // TV and set-top-box makers as their HbbTV browsers name them in the HbbTV token's maker
+  // field ("HbbTV/1.2.1 (;Loewe;SL300;...)", "(+DRM;Vestel;MB130;...)", ETSI TS 102 796),
+  // where the device table has too few of their models to name them.
+  ...[['Loewe', 'Loewe'], ['LOEWE', 'Loewe'], ['Grundig', 'Grundig'], ['GRUNDIG', 'Grundig'], ['Metz', 'Metz'], ['TechniSat', 'TechniSat'],
+    ['TechniSAT', 'TechniSat'], ['Humax', 'Humax'], ['HUMAX', 'Humax'], ['Arcelik', 'Ar\u00E7elik'], ['Beko', 'Beko'], ['Hitachi', 'Hitachi'],
+    ['Funai', 'Funai'], ['Sagemcom', 'Sagemcom'], ['Kathrein', 'Kathrein'], ['Konka', 'Konka'], ['KONKA', 'Konka'], ['Changhong', 'Changhong'],
+    ['VIZIO', 'VIZIO'], ['Vizio', 'VIZIO'], ['Finlux', 'Finlux'], ['Nordmende', 'Nordmende']].map(([token, vendor]) => ({ token, vendor })),
   { token: 'SAGEM', vendor: 'Sagem' },
   { token: 'Sagem', vendor: 'Sagem' },
   { token: 'BenQ', vendor: 'BenQ' },
