@@ -158,7 +158,9 @@ function platformTier(reg, top, index, devices, android, memo) {
     if (t.android) to = android;
     else if (t.token === 'Darwin/' || t.token === 'CFNetwork/') to = appleNetworkMatcher(reg, memo);
     else if (t.tizen) to = tizenMatcher(reg, t.vendor);
-    else to = deviceOutcome(reg, devices, memo, t);
+    // A platform's form names the device without its maker (a desktop's maker is not in
+    // its requests): no maker's name is looked for.
+    else to = hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model });
     items.push([t.token, to]);
   }
   return tokenTier(top, index, items, FORM_ANCHOR);
@@ -217,13 +219,16 @@ function androidMatcher(reg, devices, memo) {
   for (const [code, to] of short) for (const end of ENDS) shortEntries.push([`; ${code}${end}`, to]);
   const conventions = androidConventions.map((c) => [c.token, formWithMaker(reg, devices, memo, c.deviceType)]);
   const prefixes = [];
+  const samsungSeries = [];
   for (const p of devices.prefixes) {
     const to = p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo);
+    if (p.prefix === 'SAMSUNG') continue;
     prefixes.push([`; ${p.prefix}`, to]);
-    // Samsung's own browser puts the maker before the code: "(Linux; Android 9; SAMSUNG
-    // SM-G960F)"; the series then counts, not the bare "SAMSUNG".
-    if (p.vendor === 'Samsung' && !p.prefix.startsWith('SAMSUNG')) prefixes.push([`; SAMSUNG ${p.prefix}`, to]);
+    if (p.vendor === 'Samsung') samsungSeries.push([`SAMSUNG ${p.prefix}`, to]);
   }
+  // Samsung's own browser puts the maker before the code: "(Linux; Android 9; SAMSUNG
+  // SM-G960F)"; the series after it then counts, not the bare "SAMSUNG".
+  prefixes.push(['; SAMSUNG', matcher([{ entries: samsungSeries }], formMatcher(reg, 'Samsung', memo))]);
   top.tiers = [{ entries }, { cut: MODEL_ANCHOR, entries: shortEntries }];
   top.tiers.push(tokenTier(top, top.tiers.length, conventions, TOKEN_ANCHOR));
   top.tiers.push({ entries: prefixes });

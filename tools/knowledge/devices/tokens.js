@@ -144,7 +144,10 @@ const featurePhone = [
 // smartphone platform (the earlier rules) and no later platform ("Android", "Windows",
 // "iPhone"; Android phones kept some of these prefixes: "SAMSUNG-SGH-I747 Build/") is a
 // feature phone.
-const makerPrefixes = ['MOT-', 'SAMSUNG-', 'SEC-SGH', 'SonyEricsson', 'SIE-', 'LG-', 'LGE-', 'Nokia', 'Alcatel-', 'ALCATEL-', 'SAGEM-',
+// LG's prefix is read with the model's first letter ("LG-KP500"), so that no token is
+// shorter than the others of its scan.
+const LG_MODELS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'.split('').map((c) => `LG-${c}`);
+const makerPrefixes = ['MOT-', 'SAMSUNG-', 'SEC-SGH', 'SonyEricsson', 'SIE-', ...LG_MODELS, 'LGE-', 'Nokia', 'Alcatel-', 'ALCATEL-', 'SAGEM-',
   'Sagem', 'Panasonic-', 'SHARP-', 'ZTE-', 'PHILIPS-', 'BenQ-', 'Sendo']
   .map((token) => ({ token, rule: 'featurePhone', deviceType: 'FeaturePhone', vendor: null, model: null, unlessPlatform: true }));
 
