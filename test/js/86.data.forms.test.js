@@ -83,6 +83,10 @@ test('Android tablets: the table\'s form, else the request\'s (Chrome leaves "Mo
     [`Mozilla/5.0 (Linux; Android 15; SM-X999) ${CHROME} Safari/537.36`, ['Tablet', 'Samsung', 'Android']],
     [`Mozilla/5.0 (Linux; Android 13; Lenovo TB-X9999F) ${CHROME} Safari/537.36`, ['Tablet', 'Lenovo', 'Android']],
     [`Mozilla/5.0 (Linux; Android 11; KFTRWI) AppleWebKit/537.36 (KHTML, like Gecko) Silk/120.3.1 like Chrome/120.0.0.0 Safari/537.36`, ['Tablet', 'Amazon', 'Android']],
+    // Windows RT runs only on ARM tablets; Silk, the Fire tablets' browser, in its desktop mode.
+    ['Mozilla/5.0 (compatible; MSIE 10.0; Windows NT 6.2; ARM; Trident/6.0; Touch)', ['Tablet', null, 'Windows']],
+    ['Mozilla/5.0 (Windows NT 6.3; ARM; Trident/7.0; Touch; rv:11.0) like Gecko', ['Tablet', null, 'Windows']],
+    ['Mozilla/5.0 (Macintosh; U; Intel Mac OS X 10_6_3; en-us; Silk/1.1.0-80) AppleWebKit/533.16 (KHTML, like Gecko) Version/5.0 Safari/533.16 Silk-Accelerated=true', ['Tablet', 'Amazon', null]],
     // Tablet lines named neither "Tab" nor "Pad": Acer's Iconia One (B1-750), e-readers.
     [`Mozilla/5.0 (Linux; Android 4.4.2; B1-750 Build/KOT49H) ${CHROME} Safari/537.36`, ['Tablet', 'Acer', 'Android']],
     ['Mozilla/5.0 (Linux; U; Android 2.3.4; en-us; Kindle Fire Build/GINGERBREAD) AppleWebKit/533.1 (KHTML, like Gecko) Version/4.0 Mobile Safari/533.1', ['Tablet', 'Amazon', 'Android']],

@@ -93,16 +93,20 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     if (!crawlerChecked.has(to)) crawlerChecked.set(to, matcher([{ entries: genericWords }], to));
     return crawlerChecked.get(to);
   };
-  // A maker's phone prefix in a request that names a later platform: the platform's rule.
+  // A token with `unless` texts (a maker's phone prefix, Silk) in a request that carries
+  // one of them too: the platform's rule.
   const platformChecked = new Map();
-  const unlessPlatform = (to) => {
-    if (!platformChecked.has(to)) platformChecked.set(to, matcher([{ entries: LATER_PLATFORMS.map((t) => [t, continueAfter(top, 0)]) }], to));
-    return platformChecked.get(to);
+  const unlessPlatform = (texts, to) => {
+    const key = `${texts.join('\u0000')}\u0001`;
+    if (!platformChecked.has(key)) platformChecked.set(key, new Map());
+    const byOutcome = platformChecked.get(key);
+    if (!byOutcome.has(to)) byOutcome.set(to, matcher([{ entries: texts.map((t) => [t, continueAfter(top, 0)]) }], to));
+    return byOutcome.get(to);
   };
   const earlier = [];
   for (const rule of DEVICE_RULES) {
     const own = devices.tokens.filter((t) => t.rule === rule)
-      .map((t) => [t.token, unlessCrawler(t.unlessPlatform ? unlessPlatform(deviceOutcome(reg, devices, memo, t)) : deviceOutcome(reg, devices, memo, t))]);
+      .map((t) => [t.token, unlessCrawler(t.unless ? unlessPlatform(t.unless, deviceOutcome(reg, devices, memo, t)) : deviceOutcome(reg, devices, memo, t))]);
     const checked = new Map();
     const withEarlier = (to) => {
       if (!earlier.length) return to;
@@ -117,8 +121,6 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
 
 // The device rules read with the crawler tokens, in the order of the form precedence.
 const DEVICE_RULES = ['device', 'deviceClass', 'featurePhone'];
-// Platforms of the platform rule that a maker's phone prefix may stand beside.
-const LATER_PLATFORMS = ['Android', 'Windows', 'iPhone', 'iPad', 'Macintosh', 'Tizen'];
 
 // Looks for any of `items` ([token, outcome]) anywhere in the request, by anchors; none
 // there: `miss`.

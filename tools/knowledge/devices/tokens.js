@@ -16,7 +16,8 @@
 //   platform      the platform's own form: iPhone, iPad, Macintosh, the desktop systems,
 //                 Android (whose model codes then decide, see the Android rules)
 // Within one rule the earliest token in the request wins; a token that contains another of
-// its rule is looked for first ("Xbox Series X" before "Xbox").
+// its rule is looked for first ("Xbox Series X" before "Xbox"). A token with `unless` gives
+// way to the platform rule where the request carries one of those texts too.
 
 const range = (a, b) => Array.from({ length: b - a + 1 }, (_, i) => a + i);
 const t = (rule, deviceType, vendor, model, list) => list.map((token) => ({ token, rule, deviceType, vendor, model }));
@@ -87,8 +88,16 @@ const device = [
   ...t('device', 'SmartTV', 'Roku', null, ['Roku/', 'Roku;', '(Roku']),
   ...t('device', 'SmartTV', 'TiVo', null, ['TiVo']),
   // Amazon: the Kindle Fire's Build.MODEL "Kindle Fire" (the Silk developer guide), the
-  // e-readers' "Kindle/3.0+" (read as tablets: hand-held reading devices).
-  ...t('device', 'Tablet', 'Amazon', 'Kindle Fire', ['Kindle Fire']),
+  // e-readers' "Kindle/3.0+" (read as tablets: hand-held reading devices). Silk, the Fire
+  // tablets' browser, in its desktop mode names a Mac ("(Macintosh; U; Intel Mac OS X
+  // 10_6_3; en-us; Silk/1.1.0-80) ... Silk-Accelerated=true", the Silk developer guide);
+  // beside Android the model code decides (a Fire TV's AFT code, a tablet's KF code).
+  ...t('device', 'Tablet', 'Amazon', 'Kindle Fire', ['Kindle Fire', 'Silk-Accelerated']),
+  { token: 'Silk/', rule: 'device', deviceType: 'Tablet', vendor: 'Amazon', model: null, unless: ['Android'] },
+  // Windows Phone 8's IE in its desktop mode adds "WPDesktop" to a Windows RT User-Agent
+  // ("Windows NT 6.2; ARM; Trident/6.0; Touch; WPDesktop", Microsoft's IE developer guide):
+  // a phone, whatever the tablet platform it imitates.
+  ...t('device', 'SmartPhone', null, null, ['WPDesktop']),
   ...t('device', 'Tablet', 'Amazon', 'Kindle', ['Kindle/']),
   // BlackBerry: "(PlayBook; U; RIM Tablet OS 2.1.0)", "(BlackBerry; U; BlackBerry 9900; en)",
   // "BlackBerry9000/4.6.0.167 Profile/MIDP-2.0", "(BB10; Touch)" (BlackBerry's developer docs).
@@ -119,11 +128,12 @@ const deviceClass = [
   // Smartphone platforms before the iPhone era and beside it: Windows CE and Windows Mobile
   // ("(compatible; MSIE 6.0; Windows CE; IEMobile 7.11)", "Windows CE; PPC; 240x320"),
   // Windows Phone, Symbian ("SymbianOS/9.2; Series60/3.1", "Symbian/3"), Samsung's Bada
-  // ("Bada/1.0"), Nokia's Maemo and MeeGo, Jolla's Sailfish, UC Browser's "Adr" (Android),
-  // and the "WPDesktop" of Windows Phone 8's IE in its desktop mode ("Windows NT 6.2; ARM;
-  // Trident/6.0; Touch; WPDesktop", Microsoft's IE developer guide).
+  // ("Bada/1.0"), Nokia's Maemo and MeeGo, Jolla's Sailfish, UC Browser's "Adr" (Android).
   ...t('deviceClass', 'SmartPhone', null, null, ['Windows Phone', 'WindowsPhone', 'Windows CE', 'Windows Mobile', 'WindowsMobile', 'IEMobile',
-    'Symbian', 'SymbOS', 'Series60', 'Series 60', 'S60/', 'S60;', 'Bada/', 'Maemo', 'MeeGo', 'Sailfish', 'U; Adr ', 'WPDesktop']),
+    'Symbian', 'SymbOS', 'Series60', 'Series 60', 'S60/', 'S60;', 'Bada/', 'Maemo', 'MeeGo', 'Sailfish', 'U; Adr ']),
+  // Windows RT, the Windows 8 and 8.1 of ARM tablets (Surface RT and others): "(Windows NT
+  // 6.2; ARM; Trident/6.0; Touch)" (Microsoft's IE 10 User-Agent string documentation).
+  ...t('deviceClass', 'Tablet', null, null, ['Windows NT 6.2; ARM;', 'Windows NT 6.3; ARM;']),
 ];
 
 const featurePhone = [
@@ -147,9 +157,10 @@ const featurePhone = [
 // LG's prefix is read with the model's first letter ("LG-KP500"), so that no token is
 // shorter than the others of its scan.
 const LG_MODELS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'.split('').map((c) => `LG-${c}`);
+const LATER_PLATFORMS = ['Android', 'Windows', 'iPhone', 'iPad', 'Macintosh', 'Tizen'];
 const makerPrefixes = ['MOT-', 'SAMSUNG-', 'SEC-SGH', 'SonyEricsson', 'SIE-', ...LG_MODELS, 'LGE-', 'Nokia', 'Alcatel-', 'ALCATEL-', 'SAGEM-',
   'Sagem', 'Panasonic-', 'SHARP-', 'ZTE-', 'PHILIPS-', 'BenQ-', 'Sendo']
-  .map((token) => ({ token, rule: 'featurePhone', deviceType: 'FeaturePhone', vendor: null, model: null, unlessPlatform: true }));
+  .map((token) => ({ token, rule: 'featurePhone', deviceType: 'FeaturePhone', vendor: null, model: null, unless: LATER_PLATFORMS }));
 
 const platform = [
   // Apple: Safari and every iOS browser put the device family first, "(iPhone; CPU iPhone OS
