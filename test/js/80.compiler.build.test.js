@@ -162,7 +162,7 @@ test('the default file: its components, the headers they read in order, its prop
   assert.deepEqual(parsed.problems, []);
   const headers = Object.fromEntries(parsed.components.map((c) => [c.name, c.pairs.map((p) => p.header)]));
   assert.deepEqual(headers, {
-    HardwarePlatform: ['sec-ch-ua-model\x1fsec-ch-ua-mobile', 'User-Agent'],
+    HardwarePlatform: ['sec-ch-ua-form-factors\x1fsec-ch-ua-model\x1fsec-ch-ua-mobile', 'sec-ch-ua-model\x1fsec-ch-ua-mobile', 'User-Agent'],
     Platform: ['sec-ch-ua-platform\x1fsec-ch-ua-platform-version', 'User-Agent'],
     Browser: ['sec-ch-ua-full-version-list', 'sec-ch-ua', 'User-Agent'],
   });

@@ -67,6 +67,23 @@ function misses(part, markdown) {
   return out;
 }
 
+// The DeviceType confusion table: a row per labelled class, a column per answer, each
+// cell "this project / peer" (rows and answers with no count left out).
+function confusionTable(c, peerName, markdown) {
+  const labels = c.classes.filter((k) => c.totals[k]);
+  const answers = c.classes.filter((k) => labels.some((l) => (c.ours[l] || {})[k] || (c.peer[l] || {})[k]));
+  const rows = labels.map((l) => {
+    const right = `${(c.ours[l] || {})[l] || 0} / ${(c.peer[l] || {})[l] || 0}`;
+    return [`${l} (${c.totals[l]})`, ...answers.map((a) => {
+      const o = (c.ours[l] || {})[a] || 0; const p = (c.peer[l] || {})[a] || 0;
+      return o || p ? `${o} / ${p}` : '';
+    }), right];
+  });
+  const header = ['label (rows) \\ answer', ...answers, 'right'];
+  const title = `DeviceType per labelled class (rows answered so: this project / ${peerName}; "none" is no answer):`;
+  return ['', title, ...(markdown ? [''] : []), markdown ? mdTable(header, rows) : textTable(header, rows)];
+}
+
 function format(report, { markdown = false } = {}) {
   const out = [];
   const head = `Measured ${report.date} through the module (${report.preset}) on ${report.dataFile}; ${report.peer} in the same run.`;
@@ -79,6 +96,7 @@ function format(report, { markdown = false } = {}) {
     out.push(markdown ? mdTable(HEADER(report.peer), rows) : textTable(HEADER(report.peer), rows));
     if (markdown) out.push('');
     for (const n of part.notes) out.push(`${markdown ? '' : '  '}${n}`);
+    if (part.confusion) out.push(...confusionTable(part.confusion, report.peer, markdown));
     out.push(...misses(part, markdown));
   }
   return out.join('\n');

@@ -56,6 +56,7 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
     if (row.major) score(pv, names.major(o.PlatformVersion) === row.major, names.major(p.PlatformVersion) === row.major);
   }
 
+  const confusion = deviceTypeConfusion();
   const hv = metric('HardwareVendor', 'test_device rows whose brand maps to a canonical maker (family not Spider)');
   const dt = metric('DeviceType', 'test_device rows whose family names a form (Spider = Crawler, iPhone, iPad, Mac, ...)');
   for (const row of devRows) {
@@ -63,7 +64,10 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
     const wantVendor = row.family === 'Spider' ? null : names.vendor(row.brand);
     if (wantVendor) score(hv, names.vendor(o.HardwareVendor) === wantVendor, names.vendor(p.HardwareVendor) === wantVendor);
     const wantType = names.labelDeviceType(row.family);
-    if (wantType) score(dt, names.deviceType(o.DeviceType) === wantType, names.deviceType(p.DeviceType) === wantType);
+    if (wantType) {
+      score(dt, names.deviceType(o.DeviceType) === wantType, names.deviceType(p.DeviceType) === wantType);
+      confusion.add(wantType, names.deviceType(o.DeviceType), names.deviceType(p.DeviceType));
+    }
   }
 
   // Crawler verdicts, over distinct User-Agents of the three files.
@@ -102,6 +106,7 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
   for (const m of [bn, bv, pn, pv, hv, dt]) m.target = { atLeastPeer: true };
   hc.target = { atMost: 0.01 };
   out.rows.push(bn, bv, pn, pv, hv, dt, hc, cr);
+  out.confusion = confusion.result();
   out.misses = {
     humansCalledCrawlers: humanMisses,
     humansCalledCrawlersByName: [...byName].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1)),
@@ -109,6 +114,25 @@ function validation(ours, peer, { dir = DEFAULT_DIR } = {}) {
   };
   out.notes.push(`${uaRows.length} test_ua, ${osRows.length} test_os, ${devRows.length} test_device rows; ${cache.size} distinct User-Agents, detected from the User-Agent alone.`);
   return out;
+}
+
+// DeviceType per labelled class: how many rows of each label class each parser gave each
+// answer (null: no answer the mapping table knows). {classes, ours: {label: {answer: n}},
+// peer: {...}, totals: {label: n}}.
+function deviceTypeConfusion() {
+  const ours = {}; const peer = {}; const totals = {};
+  const bump = (t, label, got) => {
+    const k = got || 'none';
+    t[label] = t[label] || {};
+    t[label][k] = (t[label][k] || 0) + 1;
+  };
+  return {
+    add(label, o, p) { totals[label] = (totals[label] || 0) + 1; bump(ours, label, o); bump(peer, label, p); },
+    result() {
+      const classes = [...names.DEVICE_TYPES, 'none'];
+      return { classes, ours, peer, totals };
+    },
+  };
 }
 
 // Compares a detected version with an expected one at the expected one's precision:

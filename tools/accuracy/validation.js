@@ -14,8 +14,18 @@
 const fs = require('node:fs');
 const path = require('node:path');
 
-const DEFAULT_DIR = process.env.QVX_VALIDATION_DIR
-  || path.join(__dirname, '..', '..', '..', 'shared', 'validation', 'uap-core');
+// The first shared/validation/uap-core beside the working tree or beside one of its parent
+// directories (a worktree may stand a level deeper than the main tree).
+function besideTree() {
+  let dir = path.join(__dirname, '..', '..');
+  for (;;) {
+    const parent = path.dirname(dir);
+    const candidate = path.join(parent, 'shared', 'validation', 'uap-core');
+    if (fs.existsSync(candidate) || parent === dir) return candidate;
+    dir = parent;
+  }
+}
+const DEFAULT_DIR = process.env.QVX_VALIDATION_DIR || besideTree();
 
 function scalar(text, where) {
   const t = text.trim();

@@ -30,6 +30,8 @@ const dataset = {
       key: ['DeviceType', 'HardwareVendor', 'HardwareModel', 'HardwareName', 'IsCrawler', 'CrawlerName'],
       unknown: HARDWARE_UNKNOWN,
       headers: [
+        // In the order of tools/knowledge/devices/precedence.js.
+        { name: ['sec-ch-ua-form-factors', 'sec-ch-ua-model', 'sec-ch-ua-mobile'], graph: 'formFactors' },
         { name: ['sec-ch-ua-model', 'sec-ch-ua-mobile'], graph: 'hints' },
         { name: 'User-Agent', graph: 'userAgent' },
       ],

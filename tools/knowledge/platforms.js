@@ -89,6 +89,8 @@ function androidVersions() {
   return out;
 }
 
+const { chromebookWords } = require('./devices/conventions');
+
 const userAgent = [
   { name: 'Windows Phone', vendor: 'Microsoft', tier: 'os', tokens: ['ZuneWP7'] },
   { name: 'Windows Phone', vendor: 'Microsoft', tier: 'os', tokens: ['Windows Phone '], versions: [['10.0', '10'], ['8.1', '8.1'], ['8.0', '8'], ['OS 7.5', '7.5'], ['OS 7.0', '7']] },
@@ -97,22 +99,34 @@ const userAgent = [
   { name: 'PlayStation OS', vendor: 'Sony', tier: 'os', tokens: ['PlayStation 4', 'PlayStation 5', 'PlayStation Vita', 'PLAYSTATION 3'] },
   { name: 'Nintendo', vendor: 'Nintendo', tier: 'os', tokens: ['Nintendo Switch', 'Nintendo 3DS', 'Nintendo WiiU', 'Nintendo Wii'] },
   { name: 'Tizen', vendor: 'Samsung', tier: 'os', tokens: ['Tizen '] },
+  // Palm's phones wrote "webOS/1.4.0", LG's TVs write "Web0S" (some "webOS"): the longer first.
+  { name: 'webOS', vendor: 'Palm', tier: 'os', tokens: ['webOS/', 'hpwOS/'] },
   { name: 'webOS', vendor: 'LG', tier: 'os', tokens: ['Web0S', 'webOS', 'WebOS'] },
   { name: 'ChromeOS', vendor: 'Google', tier: 'os', tokens: ['CrOS x86_64 ', 'CrOS aarch64 ', 'CrOS armv7l '], versions: chromeOsVersions() },
   { name: 'ChromeOS', vendor: 'Google', tier: 'generic', tokens: ['CrOS '] },
   { name: 'BlackBerry OS', vendor: 'BlackBerry', tier: 'os', tokens: ['BlackBerry', 'BB10;'] },
 
   { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows NT '], versions: WINDOWS_NT.flatMap(([nt, v]) => [...END].map((e) => [nt + e, v])) },
-  { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows 98', 'Windows 95', 'Win98', 'Win95', 'Windows CE', 'Windows ME', 'Windows 2000', 'Windows XP', 'Windows 3.1'] },
+  { name: 'Windows', vendor: 'Microsoft', tier: 'os', tokens: ['Windows 98', 'Windows 95', 'Win98', 'Win95', 'Windows ME', 'Windows 2000', 'Windows XP', 'Windows 3.1', 'Win16'] },
+  // Windows CE and Windows Mobile, Microsoft's handheld systems before Windows Phone:
+  // "(compatible; MSIE 6.0; Windows CE; IEMobile 7.11)", "Windows Mobile 6.5".
+  { name: 'Windows Mobile', vendor: 'Microsoft', tier: 'os', tokens: ['Windows CE', 'Windows Mobile', 'WindowsMobile', 'WinCE'] },
   // "(Windows; U; ...)" of Netscape-era browsers and AIR names no version.
-  { name: 'Windows', vendor: 'Microsoft', tier: 'generic', tokens: ['(Windows;', 'Windows NT', 'Win32', 'Win64', '(Windows)'] },
+  { name: 'Windows', vendor: 'Microsoft', tier: 'generic', tokens: ['(Windows;', 'Windows NT', 'Win32', 'Win64', '(Windows)', 'WinNT', 'Win 9x', 'Windows-NT', '(Windows/'] },
   { name: 'iOS', vendor: 'Apple', tier: 'os', tokens: ['iPhone OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
   { name: 'iPadOS', vendor: 'Apple', tier: 'os', tokens: ['CPU OS ', 'iPad OS '], versions: iosVersions(), frozen: { texts: ['18_6 ', '18_7 ', '18_8 ', '18_9 '], laterFrom: 'Version/' } },
   { name: 'macOS', vendor: 'Apple', tier: 'os', tokens: ['Mac OS X '], versions: macVersions() },
-  { name: 'macOS', vendor: 'Apple', tier: 'generic', tokens: ['Mac OS X', 'Macintosh', 'Mac_PowerPC'] },
-  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions() },
+  // Apps on a Mac may name only its model identifier: "(MacBookPro8%2C1)", "(Macmini9,1)".
+  { name: 'macOS', vendor: 'Apple', tier: 'generic', tokens: ['Mac OS X', 'Macintosh', 'Mac_PowerPC', 'MacBookPro', 'MacBookAir', 'Macmini', 'iMac', 'MacPro', '(Mac OS/'] },
+  // The Android apps of ChromeOS report the Android release of its container (7.1.1, 9, 11
+  // or 13) with the Chromebook's name as the model (devices/conventions.js): looked for only
+  // after those releases' version texts (`unlessAt`).
+  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android '], versions: androidVersions(),
+    unlessAt: { versions: ['7.1', '9', '11', '13'], texts: chromebookWords.map((w) => [w, 'ChromeOS']) } },
   // Apps and their HTTP libraries write "Android/7.1.2" or "Android 9)" after their name.
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['Android/'], versions: androidVersions() },
+  // UC Browser abbreviates Android: "UCWEB/2.0 (Linux; U; Adr 4.0.4; en-US; GT-S5300)".
+  { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['; Adr '], versions: androidVersions() },
   { name: 'Android', vendor: 'Google', tier: 'generic', tokens: ['Android', 'android', 'Dalvik/'] },
   // Amazon's Silk runs on Fire OS, which is Android.
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: [' Silk/'] },
@@ -129,7 +143,13 @@ const userAgent = [
   { name: 'iPadOS', vendor: 'Apple', tier: 'generic', tokens: ['iPad'] },
   // Meta's Quest headsets run an Android-based system and say "X11; Linux x86_64; Quest".
   { name: 'Android', vendor: 'Google', tier: 'os', tokens: ['; Quest'] },
-  { name: 'Symbian', vendor: 'Nokia', tier: 'os', tokens: ['SymbianOS', 'Symbian/', 'Series60/', 'S60/', 'Series 60'] },
+  { name: 'Symbian', vendor: 'Nokia', tier: 'os', tokens: ['SymbianOS', 'Symbian/', 'Symbian', 'SymbOS', 'Series60/', 'Series60;', 'S60/', 'S60;', 'Series 60'] },
+  // Nokia's Series 40 ("Nokia305/2.0 ... Series40", "S40OviBrowser/"), Samsung's Bada
+  // ("Bada/2.0"), Nokia's MeeGo ("(MeeGo; NokiaN9)") and Maemo.
+  { name: 'Series 40', vendor: 'Nokia', tier: 'os', tokens: ['Series40', 'Series 40', 'S40OviBrowser'] },
+  { name: 'Bada', vendor: 'Samsung', tier: 'os', tokens: ['Bada/', 'BADA '] },
+  { name: 'MeeGo', vendor: 'Nokia', tier: 'os', tokens: ['MeeGo'] },
+  { name: 'Maemo', vendor: 'Nokia', tier: 'os', tokens: ['Maemo'] },
   { name: 'FreeBSD', vendor: 'FreeBSD Foundation', tier: 'os', tokens: ['FreeBSD'] },
 
   { name: 'Linux', vendor: 'Unknown', tier: 'generic', tokens: ['Linux', 'X11;', 'Ubuntu', 'Fedora'] },

@@ -2,27 +2,31 @@
 // The HardwarePlatform component's graphs: the device and whether a crawler sent the
 // request (one component, so DeviceType "Crawler" and IsCrawler "True" always agree).
 //
-// User-Agent, tier by tier:
-//   1. crawler tokens (tools/knowledge/crawlers: named crawlers, automated tools, generic
-//      crawler words; a request carrying none is human) and the tokens of TVs, consoles
-//      and other devices that also carry a phone's or a desktop's platform token
-//   2. the platform's form: iPhone, iPad, Macintosh, Windows, X11, Android
+// The order of the evidence is the form precedence of tools/knowledge/devices/precedence.js:
+// userAgentMatcher builds one tier per User-Agent rule, in the list's order, and the
+// HardwarePlatform headers follow its hint rules (checked by the knowledge tests).
+//
+// User-Agent rules: crawler tokens (tools/knowledge/crawlers: named crawlers, automated
+// tools, generic crawler words; a request carrying none is human), then the device tokens
+// of tools/knowledge/devices/tokens.js rule by rule (device, deviceClass, featurePhone,
+// platform), then a maker's name alone, then the words of a person's software
+// (tools/knowledge/crawlers/people.js): a request with none of these is automated.
 // An Android request then has its model code read from the User-Agent: the code as the
-// device table has it, directly followed by ")", " Build/" or ";"; else a vendor prefix,
-// where "Mobile" in the request means a phone and its absence a tablet (Chrome for
-// Android leaves "Mobile" out on tablets).
+// device table has it, directly followed by ")", " Build/" or ";"; else the naming
+// conventions of TVs, boxes and Chromebooks; else a vendor prefix; the form the table or
+// prefix leaves open comes from the request (androidPrecedence).
 //
-// A request with none of these, nor any word of a person's software
-// (tools/knowledge/crawlers/people.js), is counted as automated.
-//
-// Client hints: sec-ch-ua-model joined with sec-ch-ua-mobile ("SM-S918B" 0x1F "?1"),
-// looked up whole in the device table, else by vendor prefix; an empty or unknown model
-// leaves the User-Agent to answer.
+// Client hints: sec-ch-ua-form-factors with sec-ch-ua-model and sec-ch-ua-mobile, then
+// sec-ch-ua-model with sec-ch-ua-mobile ("SM-S918B" 0x1F "?1"), each model looked up whole
+// in the device table, else by vendor prefix, quoted as a structured-field string or bare as
+// logs and proxies pass it on; an empty or unknown model leaves the next header to answer.
 
 const { matcher, continueAfter } = require('../matcher');
 const { groupByAnchor, chooseAnchors } = require('../anchors');
 const brands = require('../../knowledge/brands');
 const people = require('../../knowledge/crawlers/people');
+const { formPrecedence } = require('../../knowledge/devices/precedence');
+const { androidConventions } = require('../../knowledge/devices/conventions');
 
 const SEP = '\u001f';
 const UNKNOWN = 'Unknown';
@@ -30,8 +34,6 @@ const TOKEN_ANCHOR = 4;
 const FORM_ANCHOR = 4;
 const MODEL_ANCHOR = 7;
 const MOBILE_FORMS = new Set(['SmartPhone', 'Tablet', 'FeaturePhone', 'Wearable']);
-// Device tokens the platform-form tier reads itself.
-const FORM_TOKENS = new Set(['iPhone', 'iPad', 'iPod', 'Macintosh']);
 
 function loadDevices() {
   const d = require('../extra').devices; // tools/knowledge/devices, with a build's extra tables
@@ -68,49 +70,136 @@ function tokenTier(top, index, items, width) {
   return { entries };
 }
 
-// Crawler tokens and the tokens of devices that also carry a phone's or a desktop's
-// platform token, in one tier: named crawlers and tools by their first bytes, so that a
-// generic word inside a crawler's name never stands before the name.
-function crawlerAndDeviceTier(reg, top, rules, devices) {
+// The crawler tokens and the device tokens of the device, deviceClass and featurePhone
+// rules in one tier, read in one scan: named crawlers and tools by their first bytes, so
+// that a generic word inside a crawler's name never stands before the name, and the first
+// token in the request wins. A token of a later device rule then looks for the tokens of
+// the earlier device rules anywhere in the request ("Windows Phone ... Microsoft; Lumia",
+// "Profile/MIDP-2.0 ... Series60/3.1"), so that the rule order holds wherever they stand.
+function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
   const items = [];
   for (const r of rules) {
     let to = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true, crawlerName: r.name || UNKNOWN });
     if (r.humanWith) to = matcher([{ entries: r.humanWith.map((t) => [t, continueAfter(top, 0)]) }], to);
     for (const t of r.tokens) items.push([t, to]);
   }
-  const byForm = new Map();
-  for (const t of devices.tokens) {
-    if (FORM_TOKENS.has(t.token)) continue;
-    if (t.vendor) {
-      items.push([t.token, hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model })]);
-      continue;
-    }
-    // A token that names the form but not the maker ("Profile/MIDP-" of Java phones):
-    // the maker's name, wherever it stands, completes it.
-    if (!byForm.has(t.deviceType)) {
-      const m = matcher([], hardwareProfile(reg, { deviceType: t.deviceType }));
-      m.tiers = [brandTier(m, 0, devices, (v) => hardwareProfile(reg, { deviceType: t.deviceType, vendor: v }))];
-      byForm.set(t.deviceType, m);
-    }
-    items.push([t.token, byForm.get(t.deviceType)]);
+  // A device token standing before a crawler's ("Nokia6820/2.0 ... Profile/MIDP-1.0 ...
+  // (compatible; Googlebot-Mobile/2.1)"): a generic crawler word anywhere sends the request
+  // to the crawler tokens alone.
+  const crawlerOnly = anchoredCheck(items.slice(), hardwareProfile(reg, { deviceType: 'Crawler', crawler: true }));
+  const genericWords = rules.filter((r) => r.tier === 'generic').flatMap((r) => r.tokens).map((w) => [w, crawlerOnly]);
+  const crawlerChecked = new Map();
+  const unlessCrawler = (to) => {
+    if (!crawlerChecked.has(to)) crawlerChecked.set(to, matcher([{ entries: genericWords }], to));
+    return crawlerChecked.get(to);
+  };
+  // A token with `unless` texts (a maker's phone prefix, Silk) in a request that carries
+  // one of them too: the platform's rule.
+  const platformChecked = new Map();
+  const unlessPlatform = (texts, to) => {
+    const key = `${texts.join('\u0000')}\u0001`;
+    if (!platformChecked.has(key)) platformChecked.set(key, new Map());
+    const byOutcome = platformChecked.get(key);
+    if (!byOutcome.has(to)) byOutcome.set(to, matcher([{ entries: texts.map((t) => [t, continueAfter(top, 0)]) }], to));
+    return byOutcome.get(to);
+  };
+  const earlier = [];
+  for (const rule of DEVICE_RULES) {
+    const own = devices.tokens.filter((t) => t.rule === rule)
+      .map((t) => [t.token, unlessCrawler(t.unless ? unlessPlatform(t.unless, deviceOutcome(reg, devices, memo, t)) : deviceOutcome(reg, devices, memo, t))]);
+    const checked = new Map();
+    const withEarlier = (to) => {
+      if (!earlier.length) return to;
+      if (!checked.has(to)) checked.set(to, anchoredCheck(earlier.slice(), to));
+      return checked.get(to);
+    };
+    for (const [token, to] of own) items.push([token, withEarlier(to)]);
+    earlier.push(...own);
   }
   return tokenTier(top, 0, items, TOKEN_ANCHOR);
 }
 
-// The model codes of an Android request. A code is found by an anchor of a few of its
-// bytes, then checked whole: directly followed by ")", " B" (" Build/") or ";". A table
-// model takes the table's form, else a phone's (tablets are told apart by the table's
-// form rules); a vendor prefix or no model at all leaves the form to "Mobile" in the
-// request. Chrome's reduced User-Agent ("Android 10; K") names no model.
-function androidMatcher(reg, devices) {
-  const memo = new Map();
+// The device rules read with the crawler tokens, in the order of the form precedence.
+const DEVICE_RULES = ['device', 'deviceClass', 'featurePhone'];
+
+// Looks for any of `items` ([token, outcome]) anywhere in the request, by anchors; none
+// there: `miss`.
+function anchoredCheck(items, miss) {
+  const every = matcher([{ entries: items }], miss);
+  const entries = [];
+  for (const [a, list] of groupByAnchor(items, TOKEN_ANCHOR, { preferPrefix: true })) {
+    if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
+    entries.push([a, matcher([{ entries: list }], every)]);
+  }
+  return matcher([{ entries }], miss);
+}
+
+function deviceOutcome(reg, devices, memo, t) {
+  if (t.vendor) return hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model });
+  return formWithMaker(reg, devices, memo, t.deviceType);
+}
+
+// A form whose maker another text of the request names ("Profile/MIDP-" of Java phones,
+// "HbbTV/1.5.1 (+DRM; Samsung; ...)"): the maker's name, wherever it stands, completes it.
+function formWithMaker(reg, devices, memo, deviceType, vendor = null) {
+  const key = `maker:${deviceType}:${vendor}`;
+  if (!memo.has(key)) {
+    const m = matcher([], hardwareProfile(reg, { deviceType, vendor }));
+    if (!vendor) m.tiers = [brandTier(m, 0, devices, (v) => hardwareProfile(reg, { deviceType, vendor: v }))];
+    memo.set(key, m);
+  }
+  return memo.get(key);
+}
+
+// The platform rule's tokens as a tier.
+function platformTier(reg, top, index, devices, android, memo) {
+  const items = [];
+  for (const t of devices.tokens) {
+    if (t.rule !== 'platform') continue;
+    let to;
+    if (t.android) to = android;
+    else if (t.token === 'Darwin/' || t.token === 'CFNetwork/') to = appleNetworkMatcher(reg, memo);
+    else if (t.tizen) to = tizenMatcher(reg, t.vendor);
+    // A platform's form names the device without its maker (a desktop's maker is not in
+    // its requests): no maker's name is looked for.
+    else to = hardwareProfile(reg, { deviceType: t.deviceType, vendor: t.vendor, model: t.model });
+    items.push([t.token, to]);
+  }
+  return tokenTier(top, index, items, FORM_ANCHOR);
+}
+
+// Tizen outside TVs: a watch by Samsung's SM-R watch series, else a phone by " Mobile".
+function tizenMatcher(reg, vendor) {
+  return matcher([{ entries: [['SM-R', hardwareProfile(reg, { deviceType: 'Wearable', vendor })]] },
+    { entries: [[' Mobile', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor })]] }], hardwareProfile(reg, { vendor }));
+}
+
+// Apps over Apple's network stack: Apple's, a Mac when the request names the Mac's
+// architecture ("Darwin/21.6.0 (x86_64)"); a Mac model identifier is read by the device rule.
+function appleNetworkMatcher(reg, memo) {
+  if (!memo.has('apple-network')) {
+    const mac = hardwareProfile(reg, { deviceType: 'Desktop', vendor: 'Apple', model: 'Macintosh' });
+    memo.set('apple-network', matcher([{ entries: ['(x86_64)', '(i386)', '(arm64)', '(arm64e)', '(Mac'].map((t) => [t, mac]) }],
+      hardwareProfile(reg, { vendor: 'Apple' })));
+  }
+  return memo.get('apple-network');
+}
+
+// The model codes of an Android request (androidPrecedence). A code is found by an anchor
+// of a few of its bytes, then checked whole: directly followed by ")", " B" (" Build/") or
+// ";". A table model takes the table's form; a code the table gives no form, a vendor
+// prefix that fixes none, a maker's name or no model at all leave the form to the request.
+// Chrome's reduced User-Agent ("Android 10; K") names no model.
+function androidMatcher(reg, devices, memo) {
   const top = matcher([], formMatcher(reg, UNKNOWN, memo));
   const ENDS = [')', ' B', ';'];
   const long = [];
   const short = [];
   for (const m of devices.models) {
     if (m.code.length < 3) continue;
-    const to = hardwareProfile(reg, { deviceType: m.form || 'SmartPhone', vendor: m.vendor, model: m.code, name: m.name });
+    const fields = { vendor: m.vendor, model: m.code, name: m.name };
+    const to = m.form ? hardwareProfile(reg, { ...fields, deviceType: m.form })
+      : requestForm(hardwareProfile(reg, { ...fields, deviceType: 'SmartPhone' }), hardwareProfile(reg, { ...fields, deviceType: 'Tablet' }));
     (m.code.length >= MODEL_ANCHOR ? long : short).push([m.code, to]);
   }
   const anchors = chooseAnchors(long.map(([c]) => c), MODEL_ANCHOR, { preferPrefix: true });
@@ -130,10 +219,32 @@ function androidMatcher(reg, devices) {
   // the long ones, whose first bytes they may be ("Pixel" in "Pixel 8").
   const shortEntries = [];
   for (const [code, to] of short) for (const end of ENDS) shortEntries.push([`; ${code}${end}`, to]);
-  const prefixes = devices.prefixes.map((p) => [`; ${p.prefix}`, p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo)]);
-  top.tiers = [{ entries }, { cut: MODEL_ANCHOR, entries: shortEntries }, { entries: prefixes }];
-  top.tiers.push(brandTier(top, 3, devices, (v) => formMatcher(reg, v, memo)));
+  const conventions = androidConventions.map((c) => [c.token, formWithMaker(reg, devices, memo, c.deviceType)]);
+  const prefixes = [];
+  const samsungSeries = [];
+  for (const p of devices.prefixes) {
+    const to = p.form ? hardwareProfile(reg, { deviceType: p.form, vendor: p.vendor }) : formMatcher(reg, p.vendor, memo);
+    if (p.prefix === 'SAMSUNG') continue;
+    prefixes.push([`; ${p.prefix}`, to]);
+    if (p.vendor === 'Samsung') samsungSeries.push([`SAMSUNG ${p.prefix}`, to]);
+  }
+  // Samsung's own browser puts the maker before the code: "(Linux; Android 9; SAMSUNG
+  // SM-G960F)"; the series after it then counts, not the bare "SAMSUNG".
+  prefixes.push(['; SAMSUNG', matcher([{ entries: samsungSeries }], formMatcher(reg, 'Samsung', memo))]);
+  top.tiers = [{ entries }, { cut: MODEL_ANCHOR, entries: shortEntries }];
+  top.tiers.push(tokenTier(top, top.tiers.length, conventions, TOKEN_ANCHOR));
+  top.tiers.push({ entries: prefixes });
+  top.tiers.push(brandTier(top, top.tiers.length, devices, (v) => formMatcher(reg, v, memo)));
   return top;
+}
+
+// The form an Android request gives a device the tables leave open: " Mobile" (Chrome,
+// Firefox and the stock browser on phones) a phone, Firefox's "Tablet;" a tablet, a
+// browser's "Safari/" without " Mobile" before it a tablet (Chrome leaves "Mobile" out on
+// tablets), nothing of these (an app's HTTP library) a phone. The three texts are of one
+// length, so one node reads them and the first in the request wins.
+function requestForm(phone, tablet) {
+  return matcher([{ entries: [[' Mobile', phone], ['Tablet;', tablet], ['Safari/', tablet]] }], phone);
 }
 
 // Makers' names and their aliases as tokens: [token, vendor], each spelling checked
@@ -163,53 +274,52 @@ function brandTier(top, index, devices, outcomeOf) {
   return tokenTier(top, index, items, TOKEN_ANCHOR);
 }
 
-// Phone or tablet by "Mobile" in the request, for one vendor.
+// The request's form (requestForm) for one vendor.
 function formMatcher(reg, vendor, memo) {
-  if (!memo.has(vendor)) {
-    memo.set(vendor, matcher([{ entries: [[' Mobile', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor })]] }],
-      hardwareProfile(reg, { deviceType: 'Tablet', vendor })));
+  const key = `form:${vendor}`;
+  if (!memo.has(key)) {
+    memo.set(key, requestForm(hardwareProfile(reg, { deviceType: 'SmartPhone', vendor }), hardwareProfile(reg, { deviceType: 'Tablet', vendor })));
   }
-  return memo.get(vendor);
+  return memo.get(key);
 }
 
 function userAgentMatcher(reg, { crawlerExclude } = {}) {
   const devices = loadDevices();
   const rules = loadCrawlers(crawlerExclude);
+  const memo = new Map();
   const top = matcher([], reg.unknown);
-  const tiers = [crawlerAndDeviceTier(reg, top, rules, devices)];
-  // The platform's form.
-  const android = androidMatcher(reg, devices);
-  const windowsPhone = matcher([], hardwareProfile(reg, { deviceType: 'SmartPhone' }));
-  windowsPhone.tiers = [brandTier(windowsPhone, 0, devices, (v) => hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: v }))];
-  const forms = [
-    ['iPhone', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPhone' })],
-    ['iPad', hardwareProfile(reg, { deviceType: 'Tablet', vendor: 'Apple', model: 'iPad' })],
-    ['iPod', hardwareProfile(reg, { deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPod touch' })],
-    ['Macintosh', hardwareProfile(reg, { deviceType: 'Desktop', vendor: 'Apple', model: 'Macintosh' })],
-    ['Windows NT', hardwareProfile(reg, { deviceType: 'Desktop' })],
-    ['Windows Phone', windowsPhone],
-    ['X11;', hardwareProfile(reg, { deviceType: 'Desktop' })],
-    ['CrOS ', hardwareProfile(reg, { deviceType: 'Desktop' })],
-    ['Android', android],
-    ['Linux x86_64', hardwareProfile(reg, { deviceType: 'Desktop' })],
-  ];
-  tiers.push(tokenTier(top, tiers.length, forms, FORM_ANCHOR));
-  // No platform's form: a maker's name still tells the vendor.
-  tiers.push(brandTier(top, tiers.length, devices, (v) => hardwareProfile(reg, { vendor: v })));
-  // Nothing of a person's software at all: automated.
-  tiers.push(tokenTier(top, tiers.length, people.map((t) => [t, reg.unknown]), TOKEN_ANCHOR));
+  const android = androidMatcher(reg, devices, memo);
+  const build = {
+    // The crawler rule and the device rules after it: one tier (crawlerAndDeviceTier).
+    crawler: () => crawlerAndDeviceTier(reg, top, rules, devices, memo),
+    platform: (index) => platformTier(reg, top, index, devices, android, memo),
+    // No platform's form: a maker's name still tells the vendor.
+    maker: (index) => brandTier(top, index, devices, (v) => hardwareProfile(reg, { vendor: v })),
+    // Nothing of a person's software at all: automated.
+    people: (index) => tokenTier(top, index, people.map((t) => [t, reg.unknown]), TOKEN_ANCHOR),
+  };
+  const tiers = [];
+  for (const r of formPrecedence) {
+    if (!r.headers.includes('User-Agent') || DEVICE_RULES.includes(r.rule)) continue;
+    if (!build[r.rule]) throw new Error(`the form rule ${r.rule} has no User-Agent tier`);
+    tiers.push(build[r.rule](tiers.length));
+  }
   top.catchAll = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true });
   top.tiers = tiers;
   return top;
 }
 
+// A model hint's code as a structured-field string ("SM-X710") or bare, as logs and
+// proxies pass the value on (SM-X710), followed by `after`.
+const modelTexts = (code, after) => [`"${code}"${after}`, `${code}${after}`];
 
 function hintsMatcher(reg) {
   const devices = loadDevices();
   const entries = [];
   for (const m of devices.models) {
     for (const [flag, form] of [['?1', 'SmartPhone'], ['?0', 'Tablet']]) {
-      entries.push([`"${m.code}"${SEP}${flag}`, hardwareProfile(reg, { deviceType: m.form || form, vendor: m.vendor, model: m.code, name: m.name })]);
+      const to = hardwareProfile(reg, { deviceType: m.form || form, vendor: m.vendor, model: m.code, name: m.name });
+      for (const text of modelTexts(m.code, `${SEP}${flag}`)) entries.push([text, to]);
     }
   }
   const prefixes = [];
@@ -218,8 +328,60 @@ function hintsMatcher(reg) {
       [`${SEP}?0`, hardwareProfile(reg, { deviceType: p.form || 'Tablet', vendor: p.vendor })]] }],
     hardwareProfile(reg, { vendor: p.vendor }));
     prefixes.push([`"${p.prefix}`, flags]);
+    if (p.prefix.length >= 3) prefixes.push([`${SEP}${p.prefix}`, flags]);
   }
   return matcher([{ entries }, { entries: prefixes }], reg.unknown);
 }
 
-module.exports = { userAgentMatcher, hintsMatcher };
+// sec-ch-ua-form-factors joined with sec-ch-ua-model and sec-ch-ua-mobile ("Tablet" 0x1F
+// "SM-X710" 0x1F "?0"). The factors as Chromium names them; of several, the first of
+// FACTORS counts. A phone's or tablet's model is looked up in the device table (maker,
+// model, name), else by vendor prefix, else the form stands alone; a watch's, an
+// e-reader's only by vendor prefix, and a desktop's factor only together with a vendor
+// prefix: a desktop with no known maker leaves the next header to answer (the User-Agent
+// names a Mac's maker). Automotive and XR name
+// no DeviceType: the next header answers.
+const FACTORS = [['Watch', 'Wearable'], ['EInk', 'Tablet'], ['Tablet', 'Tablet'], ['Mobile', 'SmartPhone'], ['Desktop', 'Desktop']];
+const FULL_MODEL_FORMS = new Set(['SmartPhone', 'Tablet']);
+
+function formFactorsMatcher(reg) {
+  const devices = loadDevices();
+  const byForm = new Map();
+  const modelMatcher = (form) => {
+    if (byForm.has(form)) return byForm.get(form);
+    const tiers = [];
+    if (FULL_MODEL_FORMS.has(form)) {
+      const entries = [];
+      for (const m of devices.models) {
+        const to = hardwareProfile(reg, { deviceType: form, vendor: m.vendor, model: m.code, name: m.name });
+        // Browsers send the factors and the model together, as structured-field strings.
+        entries.push([`${SEP}"${m.code}"${SEP}`, to]);
+      }
+      tiers.push({ entries });
+    }
+    const prefixes = [];
+    for (const p of devices.prefixes) {
+      const to = hardwareProfile(reg, { deviceType: form, vendor: p.vendor });
+      prefixes.push([`${SEP}"${p.prefix}`, to]);
+      if (p.prefix.length >= 3) prefixes.push([`${SEP}${p.prefix}`, to]);
+    }
+    tiers.push({ entries: prefixes });
+    const m = matcher(tiers, form === 'Desktop' ? reg.unknown : hardwareProfile(reg, { deviceType: form }));
+    byForm.set(form, m);
+    return m;
+  };
+  const tiers = FACTORS.map(([factor, form]) => {
+    if (form !== 'Desktop') return { entries: [`"${factor}"`, `${factor},`, `${factor}${SEP}`].map((t) => [t, modelMatcher(form)]) };
+    // A desktop's factor is read together with its maker's prefix, so that without one no
+    // node of this graph matches and the next header answers.
+    const entries = [];
+    for (const p of devices.prefixes) {
+      const to = hardwareProfile(reg, { deviceType: form, vendor: p.vendor });
+      entries.push([`${factor}"${SEP}"${p.prefix}`, to], [`${factor}${SEP}${p.prefix}`, to]);
+    }
+    return { entries };
+  });
+  return matcher(tiers, reg.unknown);
+}
+
+module.exports = { userAgentMatcher, hintsMatcher, formFactorsMatcher };

@@ -28,8 +28,14 @@ function versionsMatcher(reg, e, token) {
   }
   if (!e.versions) return profile(reg, e, UNKNOWN);
   const entries = [];
+  const unlessAt = new Map();
   for (const [text, v] of e.versions) {
     let to = profile(reg, e, v);
+    if (e.unlessAt && e.unlessAt.versions.includes(v)) {
+      // Texts that name another platform, looked for only after these versions.
+      if (!unlessAt.has(v)) unlessAt.set(v, matcher([{ entries: e.unlessAt.texts.map(([t, name]) => [t, profile(reg, { ...e, name }, UNKNOWN)]) }], to));
+      to = unlessAt.get(v);
+    }
     if (e.frozen && e.frozen.texts.includes(text)) {
       // The frozen text: a later release says so in Safari's Version/.
       const later = [];
@@ -80,15 +86,23 @@ function hintVersions(h) {
   return out;
 }
 
+// The hints as structured-field strings ("Windows" 0x1F "15.0.0"), or bare as logs and
+// proxies pass them on (Windows 0x1F 15.0.0), either of the two or both.
+function hintHeads(h) {
+  return [`"${h.hint}"${SEP}"`, `"${h.hint}"${SEP}`, `${h.hint}${SEP}"`, `${h.hint}${SEP}`];
+}
+
 function hintsMatcher(reg) {
   const entries = [];
   for (const h of hints) {
-    const head = `"${h.hint}"${SEP}"`;
     const versions = hintVersions(h);
-    if (!versions.length) { entries.push([head, profile(reg, h, UNKNOWN)]); continue; }
-    for (const [text, v] of versions) entries.push([head + text, profile(reg, h, v)]);
-    // A version the rules do not read still names the platform.
-    entries.push([head, profile(reg, h, UNKNOWN)]);
+    for (const head of hintHeads(h)) {
+      const quoted = head.endsWith('"');
+      // A bare version ends the text: its last part has no closing quote to end it.
+      for (const [text, v] of versions) if (quoted || !text.endsWith('"')) entries.push([head + text, profile(reg, h, v)]);
+      // A version the rules do not read still names the platform.
+      entries.push([head, profile(reg, h, UNKNOWN)]);
+    }
   }
   return matcher([{ entries }], reg.unknown);
 }

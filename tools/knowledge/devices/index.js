@@ -5,14 +5,17 @@
 //                      be null
 //   vendorPrefixes()   [{ prefix, vendor, form }]: model-code prefixes naming the maker of
 //                      codes outside the table, longest first; form may be null
-//   deviceTokens()     [{ token, deviceType, vendor, model }]: device texts of non-Android
-//                      User-Agents in order of precedence (the first a request carries
-//                      wins); vendor and model null where the token does not fix them
+//   deviceTokens()     [{ token, rule, deviceType, vendor, model }]: device texts of
+//                      User-Agents (tokens.js), each under its rule of formPrecedence;
+//                      vendor and model null where the token does not fix them
+//   formPrecedence, androidPrecedence: the ordered rules of the form (precedence.js)
 //   resolveModelCode(code) → { vendor, model, name, form } | null: the table first, then the
 //                      longest matching prefix (name null)
 // The arrays are built once and frozen; callers must not change them.
 
 const vendors = require('./vendors');
+const { tokens: tokenTable } = require('./tokens');
+const { formPrecedence, androidPrecedence } = require('./precedence');
 
 let models = null;
 let byCode = null;
@@ -41,7 +44,7 @@ function vendorPrefixes() {
 }
 
 function deviceTokens() {
-  if (tokens === null) tokens = Object.freeze(vendors.tokens.map((t) => Object.freeze({ ...t })));
+  if (tokens === null) tokens = Object.freeze(tokenTable.map((t) => Object.freeze({ ...t })));
   return tokens;
 }
 
@@ -56,4 +59,4 @@ function resolveModelCode(code) {
   return null;
 }
 
-module.exports = { androidModels, vendorPrefixes, deviceTokens, resolveModelCode };
+module.exports = { androidModels, vendorPrefixes, deviceTokens, resolveModelCode, formPrecedence, androidPrecedence };

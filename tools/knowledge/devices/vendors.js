@@ -7,8 +7,6 @@
 //   nameBrands marketing names that carry a different brand from the list's retail brand
 //   forms      how a device's form (DeviceType) follows from its list entry
 //   prefixes   Build.MODEL prefixes that name the maker of codes outside the device table
-//   tokens     device texts of the User-Agents of iOS, macOS, TV, console and feature-phone
-//              platforms, as those platforms' makers document them
 //
 // make-android-models.js applies brands, nameBrands and forms to the device list; it checks
 // each prefix against the table it writes. index.js serves all of them to the compiler.
@@ -72,7 +70,18 @@ const TV = /(^|[^A-Z])TV(?![a-z])|Chromecast|BRAVIA|Google TV|Android TV/;
 const isTablet = (text) => TABLET.test(text.replace(/PadFone|ThinkPad/g, ''));
 const TV_CODE = /(^|[ _-])TV(?![A-Za-z])|(Android|Google|Smart|SMART) ?TV(?![A-Za-z])/;
 const TABLET = /Tab(?![a-z])|TAB(?![A-Z])|Tablet|TABLET|平板|[A-Za-z _-]Pad(?![a-zF])|(^|[^A-Z])PAD(?![A-Z])|^Pad(?![a-zF])/;
+// Chromebooks run Android apps in a container whose Build.MODEL is the Chromebook's name
+// ("Acer Chromebook 14 (CB3-431)", "AOpen Chromebox Mini", "Pixelbook"): laptops and desktops.
+const CHROMEOS_DEVICE = /Chromebook|Chromebox|Chromebase|Chromebit|Pixelbook/;
+// TV boxes and sticks by their marketing names: "FPT Play Box", "Claro STB", "AirStick 4K",
+// "Dongle Q", "Mi Laser Projector" (boxes, sticks and projectors that run Android TV).
+const TV_BOX = /(^|[^A-Za-z])(Box|BOX|STB|Stick|Dongle)(?![a-z])|Set-?[Tt]op|Projector/;
+// E-readers and tablet lines whose names say neither "Tab" nor "Pad": Acer's Iconia,
+// Motorola's Xoom, Google's Nexus 7, 9 and 10, Kobo, Barnes & Noble's Nook, tolino,
+// PocketBook and Onyx BOOX readers (a hand-held reading device is read as a tablet).
+const TABLET_LINE = /Iconia|Xoom|Nexus (7|9|10)(?![0-9])|Kobo|NOOK|Nook|tolino|PocketBook|BOOX|[Ee]-?[Rr]eader/;
 const forms = [
+  { form: 'Desktop', test: (e) => CHROMEOS_DEVICE.test(e.name) || CHROMEOS_DEVICE.test(e.code), why: 'a Chromebook, Chromebox or Chromebase running Android apps' },
   // Names of Wear OS watches: "Galaxy Watch5", "Pixel Watch", "TicWatch Pro 3", "ZenWatch 2".
   { form: 'Wearable', test: (e) => WATCH.test(e.name), why: 'the marketing name calls it a watch' },
   // TVs, TV boxes and sticks: "Hisense Android TV", "SHIELD TV", "Chromecast Google TV",
@@ -82,6 +91,8 @@ const forms = [
   // "Xiaomi Pad 5", "MatePad", "MediaPad", "SHIELD Tablet", "TAB 10", "华为平板 C5" (平板 is
   // Chinese for tablet).
   { form: 'Tablet', test: (e) => isTablet(e.name), why: 'the marketing name calls it a tablet or pad' },
+  { form: 'SmartTV', test: (e) => TV_BOX.test(e.name), why: 'the marketing name calls it a TV box, stick or projector' },
+  { form: 'Tablet', test: (e) => TABLET_LINE.test(e.name), why: 'a tablet or e-reader line' },
   // Samsung model series: SM-T (Galaxy Tab), SM-X (Galaxy Tab from 2021), SM-P (Galaxy Tab
   // and Note 10.1 with S Pen); GT-P (Galaxy Tab) and GT-N51xx/GT-N80xx (Galaxy Note 8.0/10.1).
   { form: 'Tablet', test: (e) => e.vendor === 'Samsung' && /^(SM-[TXP]\d|GT-P\d|GT-N(51|80)\d\d)/.test(e.code), why: 'a Samsung tablet series' },
@@ -131,6 +142,8 @@ const prefixes = [
   { prefix: 'SM-N', vendor: 'Samsung', form: 'SmartPhone' },
   { prefix: 'SM-F', vendor: 'Samsung', form: 'SmartPhone' },
   { prefix: 'SM-M', vendor: 'Samsung', form: 'SmartPhone' },
+  // SM-R: Samsung's watches (Gear S2 and S3 on Tizen, Galaxy Watch on Tizen and Wear OS).
+  { prefix: 'SM-R', vendor: 'Samsung', form: 'Wearable' },
   { prefix: 'GT-', vendor: 'Samsung', form: null },
   { prefix: 'SCH-', vendor: 'Samsung', form: null },
   { prefix: 'SGH-', vendor: 'Samsung', form: null },
@@ -187,113 +200,4 @@ const prefixes = [
 // check because the vendor documents the whole code family (see the comment above).
 const documentedWithoutTable = new Set(['AFT', 'KFA', 'KFD', 'KFF', 'KFG', 'KFJ', 'KFK', 'KFM', 'KFO', 'KFQ', 'KFR', 'KFS', 'KFT']);
 
-// Device texts of User-Agents outside the Android device table. `token` is a literal,
-// case-sensitive text; `vendor` and `model` are null where the token does not fix them
-// (another token of the request, such as a model code, may). When a request carries several
-// tokens, the one listed first wins: a platform that imitates another lists first (Windows
-// Phone 8.1 says "like iPhone OS", the New Nintendo 3DS "like iPhone"), a token that contains
-// another stands before it ("Xbox Series X" before "Xbox"), and the maker's own TV tokens
-// stand before the generic TV markers they appear with ("Web0S; Linux/SmartTV").
-const tokens = [
-  // Windows Phone: "Mozilla/5.0 (Windows Phone 10.0; Android 6.0.1; Microsoft; Lumia 950)"
-  // and "(Mobile; Windows Phone 8.1; Android 4.0; ARM; Trident/7.0; Touch; rv:11.0; IEMobile/
-  // 11.0; NOKIA; Lumia 930) like iPhone OS 7_0_3 Mac OS X" (Microsoft's IE and Edge mobile
-  // User-Agent strings); the maker stands before the Lumia model name.
-  { token: 'Microsoft; Lumia', deviceType: 'SmartPhone', vendor: 'Microsoft', model: null },
-  { token: 'NOKIA; Lumia', deviceType: 'SmartPhone', vendor: 'Nokia', model: null },
-  { token: 'Windows Phone', deviceType: 'SmartPhone', vendor: null, model: null },
-  // Nintendo: "Mozilla/5.0 (Nintendo 3DS; U; ; en) Version/1.7412.EU" and "(New Nintendo 3DS
-  // like iPhone) ... NintendoBrowser/1.8" (the 3DS browser specifications on Nintendo's
-  // support site), "(Nintendo WiiU) ... NX/3.0.4 NintendoBrowser/4.3" (the Wii U browser's),
-  // "Opera/9.30 (Nintendo Wii; U; ; 3642; en)" (the Wii's Internet Channel, Opera's), and the
-  // Switch's system applet "(Nintendo Switch; WifiWebAuthApplet) ... NintendoBrowser/5.1"
-  // (no published page; the text the console sends).
-  { token: 'Nintendo Switch', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo Switch' },
-  { token: 'New Nintendo 3DS', deviceType: 'Console', vendor: 'Nintendo', model: 'New Nintendo 3DS' },
-  { token: 'Nintendo 3DS', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo 3DS' },
-  { token: 'Nintendo WiiU', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo WiiU' },
-  { token: 'Nintendo Wii', deviceType: 'Console', vendor: 'Nintendo', model: 'Nintendo Wii' },
-  // PlayStation: the consoles' browsers send "Mozilla/5.0 (PlayStation 4 5.55)
-  // AppleWebKit/601.2", "(PlayStation; PlayStation 5/2.26)", "(PlayStation Vita 3.74)" and
-  // "(PLAYSTATION 3 4.88)", the console's name and its system software version (Sony
-  // publishes no format page; these are the texts the consoles send).
-  { token: 'PlayStation 5', deviceType: 'Console', vendor: 'Sony', model: 'PlayStation 5' },
-  { token: 'PlayStation 4', deviceType: 'Console', vendor: 'Sony', model: 'PlayStation 4' },
-  { token: 'PlayStation Vita', deviceType: 'Console', vendor: 'Sony', model: 'PlayStation Vita' },
-  { token: 'PLAYSTATION 3', deviceType: 'Console', vendor: 'Sony', model: 'PlayStation 3' },
-  // Xbox: "Mozilla/5.0 (Windows NT 10.0; Win64; x64; Xbox; Xbox One)", "(...; Xbox; Xbox
-  // Series X)" (Microsoft's documented Xbox browser User-Agents) and the Xbox 360's IE
-  // "(compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0; Xbox)".
-  { token: 'Xbox Series X', deviceType: 'Console', vendor: 'Microsoft', model: 'Xbox Series X' },
-  { token: 'Xbox One', deviceType: 'Console', vendor: 'Microsoft', model: 'Xbox One' },
-  { token: 'Xbox', deviceType: 'Console', vendor: 'Microsoft', model: null },
-  // Samsung TVs: Tizen TVs "Mozilla/5.0 (SMART-TV; LINUX; Tizen 6.0) ... TV Safari/537.36",
-  // the older Orsay TVs "(SmartHub; SMART-TV; U; Linux/SmartTV; Maple2012)" (Samsung's
-  // Smart TV developer guide, "User Agent"). "Tizen" alone is not a TV: Tizen also ran
-  // Samsung phones and watches.
-  { token: 'SMART-TV', deviceType: 'SmartTV', vendor: 'Samsung', model: null },
-  { token: 'SmartHub', deviceType: 'SmartTV', vendor: 'Samsung', model: null },
-  // LG TVs: webOS TV "Mozilla/5.0 (Web0S; Linux/SmartTV) ... WebAppManager" (LG's webOS TV
-  // developer site, "User Agent Format"), the older NetCast TVs "(Linux; NetCast; U)". The
-  // "Web0S" spelling with a zero is the TV's; Palm's phones said "webOS".
-  { token: 'Web0S', deviceType: 'SmartTV', vendor: 'LG', model: null },
-  { token: 'NetCast', deviceType: 'SmartTV', vendor: 'LG', model: null },
-  // Sony TVs: Android TV BRAVIAs report "BRAVIA 4K UR2", "BRAVIA VH2" as their model (Google
-  // Play's device list); the token also names them where the model code is not in the table.
-  { token: 'BRAVIA', deviceType: 'SmartTV', vendor: 'Sony', model: null },
-  // Chromecast: "Mozilla/5.0 (X11; Linux armv7l) ... Chrome/31.0.1650.0 Safari/537.36
-  // CrKey/1.0.999999" (Google Cast developer docs).
-  { token: 'CrKey/', deviceType: 'SmartTV', vendor: 'Google', model: 'Chromecast' },
-  // Apple TV: tvOS has no browser; its media and system requests send the hardware
-  // identifier, "AppleTV11,1/16.0", or AppleCoreMedia's "(Apple TV; U; CPU OS 11_1 like Mac OS
-  // X; en_us)" (no published page; the texts the device sends, in Apple's "AppleTV<n>,<m>"
-  // hardware-identifier naming).
-  { token: 'AppleTV', deviceType: 'SmartTV', vendor: 'Apple', model: 'AppleTV' },
-  { token: 'Apple TV', deviceType: 'SmartTV', vendor: 'Apple', model: 'AppleTV' },
-  // Roku: "Roku/DVP-9.10 (519.10E04111A)" (Roku developer docs, the player's User-Agent).
-  { token: 'Roku/', deviceType: 'SmartTV', vendor: 'Roku', model: null },
-  // Google TV (2010 to 2013): "... Large Screen Safari/533.4 GoogleTV/b39389" (Google TV
-  // web developer guide); the set-top box's maker is not in it.
-  { token: 'GoogleTV', deviceType: 'SmartTV', vendor: null, model: null },
-  // Generic TV markers: "Linux/SmartTV" (webOS, Orsay) and the HbbTV browser's own token,
-  // "HbbTV/1.5.1 (+DRM; Samsung; SmartTV2019; ...)" (ETSI TS 102 796, the HbbTV standard,
-  // which gives the maker as a later field).
-  { token: 'SmartTV', deviceType: 'SmartTV', vendor: null, model: null },
-  { token: 'HbbTV/', deviceType: 'SmartTV', vendor: null, model: null },
-  // KaiOS phones: "Mozilla/5.0 (Mobile; LYF/F300B/...; Android; rv:48.0) Gecko/48.0
-  // Firefox/48.0 KAIOS/2.5" (KaiOS developer portal); some builds write "KaiOS/". They say
-  // "Android" too, so they stand before anything an Android request would match.
-  { token: 'KAIOS/', deviceType: 'FeaturePhone', vendor: null, model: null },
-  { token: 'KaiOS/', deviceType: 'FeaturePhone', vendor: null, model: null },
-  // Java ME phones: Opera Mini on them says "Opera/9.80 (J2ME/MIDP; Opera Mini/9.80
-  // (J2ME/23.377); U; en)" (Opera's Opera Mini request-header docs), and their own browsers
-  // "Nokia6300/2.0 (05.00) Profile/MIDP-2.0 Configuration/CLDC-1.1" (Nokia's and the other
-  // makers' documented User-Agents of Java phones, naming the MIDP profile, JSR 118, they
-  // implement).
-  { token: 'J2ME/MIDP', deviceType: 'FeaturePhone', vendor: null, model: null },
-  { token: 'Profile/MIDP-', deviceType: 'FeaturePhone', vendor: null, model: null },
-  // BlackBerry: the PlayBook's "(PlayBook; U; RIM Tablet OS 2.1.0; en-US)", the phones'
-  // "Mozilla/5.0 (BlackBerry; U; BlackBerry 9900; en)" and "(BB10; Touch)" (BlackBerry's
-  // developer docs, "User agent strings").
-  { token: 'PlayBook', deviceType: 'Tablet', vendor: 'BlackBerry', model: 'PlayBook' },
-  { token: 'BlackBerry', deviceType: 'SmartPhone', vendor: 'BlackBerry', model: null },
-  { token: 'BB10;', deviceType: 'SmartPhone', vendor: 'BlackBerry', model: null },
-  // Amazon: the first Kindle Fire's Build.MODEL, "(Linux; U; Android 2.3.4; en-us; Kindle
-  // Fire Build/GINGERBREAD)" (the Silk developer guide's User-Agent strings), and the Kindle
-  // e-readers' "(X11; U; Linux armv7l like Android; en-us) AppleWebKit/531.2+ ... Kindle/3.0+"
-  // (the text their experimental browser sends). An e-reader is a hand-held reading device,
-  // read as a tablet.
-  { token: 'Kindle Fire', deviceType: 'Tablet', vendor: 'Amazon', model: 'Kindle Fire' },
-  { token: 'Kindle/', deviceType: 'Tablet', vendor: 'Amazon', model: 'Kindle' },
-  // Apple: Safari and every iOS browser put the device family first in the comment,
-  // "Mozilla/5.0 (iPhone; CPU iPhone OS 17_4 like Mac OS X)", "(iPad; CPU OS 17_4 like Mac
-  // OS X)", "(iPod touch; CPU iPhone OS 15_0 like Mac OS X)", and on a Mac "(Macintosh;
-  // Intel Mac OS X 10_15_7)" (WebKit's and Apple's published Safari User-Agents). The iPod
-  // touch is a phone-shaped handheld: it is read as a phone.
-  { token: 'iPad', deviceType: 'Tablet', vendor: 'Apple', model: 'iPad' },
-  { token: 'iPod', deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPod touch' },
-  { token: 'iPhone', deviceType: 'SmartPhone', vendor: 'Apple', model: 'iPhone' },
-  { token: 'Macintosh', deviceType: 'Desktop', vendor: 'Apple', model: 'Macintosh' },
-];
-
-module.exports = { brands, nameBrands, forms, prefixes, documentedWithoutTable, tokens };
+module.exports = { brands, nameBrands, forms, prefixes, documentedWithoutTable };
