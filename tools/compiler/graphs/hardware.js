@@ -13,7 +13,8 @@
 // Android leaves "Mobile" out on tablets).
 //
 // A request with none of these, nor any word of a person's software
-// (tools/knowledge/crawlers/people.js), is counted as automated.
+// (tools/knowledge/crawlers/people.js), is counted as automated. The crawler verdict's
+// parts are built in graphs/crawler.js.
 //
 // Client hints: sec-ch-ua-model joined with sec-ch-ua-mobile ("SM-S918B" 0x1F "?1"),
 // looked up whole in the device table, else by vendor prefix; an empty or unknown model
@@ -22,7 +23,7 @@
 const { matcher, continueAfter } = require('../matcher');
 const { groupByAnchor, chooseAnchors } = require('../anchors');
 const brands = require('../../knowledge/brands');
-const people = require('../../knowledge/crawlers/people');
+const crawler = require('./crawler');
 
 const SEP = '\u001f';
 const UNKNOWN = 'Unknown';
@@ -38,10 +39,6 @@ function loadDevices() {
   return { models: d.androidModels(), prefixes: d.vendorPrefixes(), tokens: d.deviceTokens() };
 }
 
-function loadCrawlers(exclude) {
-  return require('../../knowledge/crawlers').crawlerRules({ excludePatterns: exclude || new Set() });
-}
-
 function hardwareProfile(reg, f) {
   const deviceType = f.deviceType || UNKNOWN;
   const vendor = f.vendor || UNKNOWN;
@@ -50,7 +47,7 @@ function hardwareProfile(reg, f) {
   return reg.id({
     DeviceType: deviceType, HardwareVendor: vendor, HardwareModel: model, HardwareName: names,
     IsMobile: MOBILE_FORMS.has(deviceType) ? 'True' : 'False',
-    IsCrawler: f.crawler ? 'True' : 'False', CrawlerName: f.crawlerName || UNKNOWN,
+    IsCrawler: f.crawler ? 'True' : 'False', CrawlerName: f.crawlerName || UNKNOWN, CrawlerCategory: f.crawlerCategory || UNKNOWN,
   });
 }
 
@@ -72,12 +69,7 @@ function tokenTier(top, index, items, width) {
 // platform token, in one tier: named crawlers and tools by their first bytes, so that a
 // generic word inside a crawler's name never stands before the name.
 function crawlerAndDeviceTier(reg, top, rules, devices) {
-  const items = [];
-  for (const r of rules) {
-    let to = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true, crawlerName: r.name || UNKNOWN });
-    if (r.humanWith) to = matcher([{ entries: r.humanWith.map((t) => [t, continueAfter(top, 0)]) }], to);
-    for (const t of r.tokens) items.push([t, to]);
-  }
+  const items = crawler.crawlerItems(reg, top, rules, hardwareProfile);
   const byForm = new Map();
   for (const t of devices.tokens) {
     if (FORM_TOKENS.has(t.token)) continue;
@@ -174,7 +166,7 @@ function formMatcher(reg, vendor, memo) {
 
 function userAgentMatcher(reg, { crawlerExclude } = {}) {
   const devices = loadDevices();
-  const rules = loadCrawlers(crawlerExclude);
+  const rules = crawler.loadRules(crawlerExclude);
   const top = matcher([], reg.unknown);
   const tiers = [crawlerAndDeviceTier(reg, top, rules, devices)];
   // The platform's form.
@@ -196,9 +188,9 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
   tiers.push(tokenTier(top, tiers.length, forms, FORM_ANCHOR));
   // No platform's form: a maker's name still tells the vendor.
   tiers.push(brandTier(top, tiers.length, devices, (v) => hardwareProfile(reg, { vendor: v })));
-  // Nothing of a person's software at all: automated.
-  tiers.push(tokenTier(top, tiers.length, people.map((t) => [t, reg.unknown]), TOKEN_ANCHOR));
-  top.catchAll = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true });
+  // Nothing of a person's software at all: automated (graphs/crawler.js).
+  tiers.push(tokenTier(top, tiers.length, crawler.peopleItems(reg), TOKEN_ANCHOR));
+  top.catchAll = crawler.automated(reg, hardwareProfile);
   top.tiers = tiers;
   return top;
 }
