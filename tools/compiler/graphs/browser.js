@@ -24,7 +24,7 @@ const ENGINE_CUT = 10;
 const UNKNOWN = 'Unknown';
 
 const entriesOf = (tier) => table.filter((b) => b.tier === tier);
-const one = (name) => table.find((b) => b.name === name && (b.tokens || b.tier === 'webview' || b.tier === 'safari'));
+const one = (name, tier) => table.find((b) => b.name === name && b.tier === tier);
 
 function browserProfile(reg, entry, version) {
   return reg.id({ BrowserName: entry.name, BrowserVersion: version, BrowserVendor: entry.vendor });
@@ -38,29 +38,56 @@ function versionTier(reg, entry, tokens) {
   return { cut, entries };
 }
 
-// One tier of anchors; each anchor leads to the version and name nodes of its tokens and,
-// when none is there after all, to the next tier of `top`.
+// The nodes that read one browser's version from its tokens, then, unless the entry says
+// `noNameOnly`, the tokens alone (version "Unknown"); `miss` when none is there.
+function entryTiers(reg, e, only) {
+  const tiers = [];
+  if (e.laterIn) {
+    // The real release stands after another token ("Opera/9.80 ... Version/12.16").
+    const later = versionTier(reg, { ...e, versions: { first: 10, last: 30 }, depth: 1 }, [e.laterIn]);
+    tiers.push({ entries: [[e.tokens[0], matcher([later], browserProfile(reg, e, UNKNOWN))]] });
+  }
+  if (e.later) {
+    // The release is written in another product's token ("SAMSUNG SM-G900F ... Version/1.6"):
+    // the entry's tokens lead to that token's versions, and no version means not this browser.
+    const later = versionTier(reg, { ...e, ...e.later }, [e.later.token]);
+    tiers.push({ entries: (e.tokens || []).map((t) => [t, matcher([later], e.later.miss)]) });
+    return tiers;
+  }
+  const versioned = (e.tokens || []).filter((t) => (!e.laterIn || t !== e.tokens[0]) && (!only || only.has(t)));
+  if ((e.versions || e.versionMap) && versioned.length) tiers.push(versionTier(reg, e, versioned));
+  return tiers;
+}
+
+function nameTiers(reg, items) {
+  return items.filter(([, e]) => !e.noNameOnly).map(([token, e]) => ({ entries: [[token, browserProfile(reg, e, UNKNOWN)]] }));
+}
+
+// One tier of anchors. An anchor leads to the versions of the tokens it stands for; when
+// none is there, a token found whole leads to its browser's reading of all its tokens
+// (a versioned token may stand beside one that only names the browser: "UCWEB/2.0 ...
+// UCBrowser/10.7", "FB_IAB/ ... FBAV/446.0"), and only then to the name alone. When no
+// token of the anchor is there after all (its bytes stood in another text: "Micro" of
+// "MicroMessenger/" in "Microsoft"), every token of the tier is looked for whole, so that
+// a browser token standing later in the request still names it; then the tier after
+// `index` of `top`.
 function anchorTier(reg, top, index, entries) {
+  const next = continueAfter(top, index);
   const tokens = [];
   for (const e of entries) {
+    if (e.later) e.later.miss = next;
     for (const t of e.tokens || []) tokens.push([t, e, true]);
     for (const t of e.nameOnly || []) tokens.push([t, e, false]);
   }
+  const whole = new Map();
+  for (const e of entries) whole.set(e, matcher([...entryTiers(reg, e), ...nameTiers(reg, tokens.filter(([, x]) => x === e))], next));
+  const everyToken = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]) }], next);
   const tierEntries = [];
   for (const [anchor, items] of groupByAnchor(tokens, ANCHOR)) {
-    // Every versioned token of the browsers the anchor may stand for, before the texts
-    // that only name them ("FB_IAB/" stands before "FBAV/446.0").
     const tiers = [];
-    for (const e of new Set(items.map(([, x]) => x))) {
-      if (e.laterIn) {
-        // The real release stands after another token ("Opera/9.80 ... Version/12.16").
-        const later = versionTier(reg, { ...e, versions: { first: 10, last: 30 }, depth: 1 }, [e.laterIn]);
-        tiers.push({ entries: [[e.tokens[0], matcher([later], browserProfile(reg, e, UNKNOWN))]] });
-      }
-      if ((e.versions || e.versionMap) && e.tokens) tiers.push(versionTier(reg, e, e.tokens.filter((t) => !e.laterIn || t !== e.tokens[0])));
-    }
-    for (const [token, e] of items) tiers.push({ entries: [[token, browserProfile(reg, e, UNKNOWN)]] });
-    tierEntries.push([anchor, matcher(tiers, continueAfter(top, index))]);
+    for (const e of new Set(items.map(([, x]) => x))) tiers.push(...entryTiers(reg, e, new Set(items.filter(([, x, v]) => x === e && v).map(([t]) => t))));
+    tiers.push({ entries: items.map(([t, e]) => [t, whole.get(e)]) });
+    tierEntries.push([anchor, matcher(tiers, everyToken)]);
   }
   return { entries: tierEntries };
 }
@@ -73,18 +100,19 @@ function engineTier(reg) {
   for (const e of entriesOf('engine')) for (const [text, to] of versionTier(reg, e, e.tokens).entries) entries.push([text, to]);
   const cut = ENGINE_CUT;
   const chrome = table.find((b) => b.tier === 'engine' && b.name === 'Chrome');
-  const webview = one('Chrome WebView');
+  const webview = one('Chrome WebView', 'webview');
   entries.push([WEBVIEW_MARK.slice(0, cut), matcher([versionTier(reg, webview, chrome.tokens)], browserProfile(reg, webview, UNKNOWN))]);
-  const safari = one('Safari');
-  const android = one('Android Browser');
+  const safari = one('Safari', 'safari');
+  const android = one('Android Browser', 'safari');
   const onlyWith = new Map();
+  const chromeVersion = matcher([versionTier(reg, chrome, chrome.tokens)], browserProfile(reg, chrome, UNKNOWN));
   for (const [text, v] of versionTexts(safari)) {
     if (!onlyWith.has(v)) {
       const tiers = [];
-      if (v === '4.0') {
-        tiers.push(versionTier(reg, webview, chrome.tokens));
-        tiers.push({ entries: [['Android', browserProfile(reg, android, v)]] });
-      }
+      if (v === '4.0') tiers.push(versionTier(reg, webview, chrome.tokens));
+      // Android's own browser writes Version/ and Safari/ but no Chrome/; with Chrome/ (and
+      // no WebView marker) Chrome's version names the request.
+      tiers.push({ entries: [['Android', matcher([{ entries: [[' Chrome/', chromeVersion]] }], browserProfile(reg, android, v))]] });
       tiers.push({ entries: [['Safari', browserProfile(reg, safari, v)]] });
       onlyWith.set(v, matcher(tiers, reg.unknown));
     }
@@ -95,8 +123,8 @@ function engineTier(reg) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
-  top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')]), engineTier(reg),
-    anchorTier(reg, top, 2, entriesOf('legacy'))];
+  top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')]), anchorTier(reg, top, 1, entriesOf('masquerade')),
+    anchorTier(reg, top, 2, entriesOf('stock')), engineTier(reg), anchorTier(reg, top, 4, entriesOf('legacy'))];
   return top;
 }
 
