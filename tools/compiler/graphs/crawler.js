@@ -2,7 +2,9 @@
 // The crawler verdict of the HardwarePlatform component's User-Agent graph, in the three
 // places the hardware graph gives it:
 //
-//   crawlerItems   first tier: every crawler rule's tokens (tools/knowledge/crawlers), each to
+//   crawlersFirst  first tier: crawler tokens, and device tokens that count only when no
+//                  crawler token is in the request
+//   crawlerItems   every crawler rule's tokens (tools/knowledge/crawlers), each to
 //                  a Crawler profile with the rule's CrawlerName and CrawlerCategory; a rule
 //                  with `humanWith` goes on with the rest of the graph when one of those
 //                  texts is in the request too
@@ -40,6 +42,18 @@ function crawlerItems(reg, top, rules, profile) {
   return items;
 }
 
+// The first tier of the hardware graph: crawler and device tokens by their first bytes, so
+// that ordinary requests pay one scan for both. A crawler's token must win over a device's
+// wherever it stands (Googlebot-Mobile writes a Nokia's User-Agent before its own name), so
+// a device token leads to a second look for crawler tokens, and only then to the device
+// tokens alone. `tier(m, items)` makes a tier of `m` whose misses go on after it.
+function crawlersFirst(top, crawlerItems, deviceItems, tier) {
+  const devicesAlone = matcher([tier(top, deviceItems)], continueAfter(top, 0));
+  const unlessCrawler = matcher([], devicesAlone);
+  unlessCrawler.tiers = [tier(unlessCrawler, crawlerItems)];
+  return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, unlessCrawler])]);
+}
+
 function peopleItems(reg) {
   const items = [];
   const seen = new Set();
@@ -57,4 +71,4 @@ function automated(reg, profile) {
   return crawlerProfile(reg, profile, UNKNOWN, 'Other');
 }
 
-module.exports = { loadRules, crawlerItems, peopleItems, automated };
+module.exports = { loadRules, crawlerItems, crawlersFirst, peopleItems, automated };

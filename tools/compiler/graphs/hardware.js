@@ -69,7 +69,7 @@ function tokenTier(top, index, items, width) {
 // platform token, in one tier: named crawlers and tools by their first bytes, so that a
 // generic word inside a crawler's name never stands before the name.
 function crawlerAndDeviceTier(reg, top, rules, devices) {
-  const items = crawler.crawlerItems(reg, top, rules, hardwareProfile);
+  const items = [];
   const byForm = new Map();
   for (const t of devices.tokens) {
     if (FORM_TOKENS.has(t.token)) continue;
@@ -86,7 +86,8 @@ function crawlerAndDeviceTier(reg, top, rules, devices) {
     }
     items.push([t.token, byForm.get(t.deviceType)]);
   }
-  return tokenTier(top, 0, items, TOKEN_ANCHOR);
+  // A crawler's token wins over a device's wherever it stands (graphs/crawler.js).
+  return crawler.crawlersFirst(top, crawler.crawlerItems(reg, top, rules, hardwareProfile), items, (m, list) => tokenTier(m, 0, list, TOKEN_ANCHOR));
 }
 
 // The model codes of an Android request. A code is found by an anchor of a few of its

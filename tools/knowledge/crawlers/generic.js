@@ -109,9 +109,10 @@ const tools = [
 const payloads = [
   { name: 'Log4Shell probe', tokens: ['${jndi:', '${${', '${env:', '${lower:', '${sys:'], reason: 'a JNDI or lookup expression, the probe of the 2021 Log4j flaw' },
   { name: 'Shellshock probe', tokens: ['() { :;', '() { :; }', '() { ::;'], reason: 'a bash function definition, the probe of the 2014 bash flaw' },
-  { name: 'PHP injection', tokens: ['<?php', '<?=', '<? '], reason: 'PHP code, for servers that log the header into a file they later include' },
+  // "<?=" followed by what it echoes: a variable, a call or a quoted text.
+  { name: 'PHP injection', tokens: ['<?php', '<?PHP', ...[' ', '$', '`', '"', "'", '(', ...'abcdefghijklmnopqrstuvwxyz'].map((c) => `<?=${c}`)], reason: 'PHP code, for servers that log the header into a file they later include' },
   { name: 'script injection', tokens: ['<script', '<SCRIPT', 'javascript:', '<img ', '<svg', 'onerror=', 'onload=', 'alert(', 'prompt('], reason: 'markup or script, for pages that show the header unescaped' },
-  { name: 'SQL injection', tokens: ['UNION SELECT', 'union select', 'UNION ALL SELECT', 'union all select', 'SELECT ', 'select ', ' OR 1=1', "' OR '", "' or '", "'='", 'SLEEP(', 'sleep(', 'WAITFOR DELAY', 'waitfor delay', 'pg_sleep', 'BENCHMARK(', 'information_schema', '@@version', 'DBMS_PIPE', 'CHAR(', 'CONCAT(', 'concat(', 'XOR(', "'--", '";--', ' AND 1=', ' and 1=', ' OR 1=', ' or 1='], reason: 'SQL keywords and expressions, for servers that put the header into a query' },
+  { name: 'SQL injection', tokens: ['UNION SELECT', 'union select', 'UNION ALL SELECT', 'union all select', 'SELECT ', 'select ', ' OR 1=1', "' OR '", "' or '", 'SLEEP(', 'sleep(', 'WAITFOR DELAY', 'waitfor delay', 'pg_sleep', 'BENCHMARK(', 'information_schema', '@@version', 'DBMS_PIPE', 'CHAR(', 'CONCAT(', 'concat(', 'XOR(', "'-- ", '";--', ' AND 1=', ' and 1=', ' OR 1=', ' or 1='], reason: 'SQL keywords and expressions, for servers that put the header into a query' },
   { name: 'path traversal', tokens: ['../..', '..\\..', '/etc/passwd', 'win.ini', 'boot.ini', 'cmd.exe', '/bin/sh', '/bin/bash', 'wget http', 'curl http', '`id`', ';id;'], reason: 'file paths and shell commands, for servers that pass the header to a file or a shell' },
 ].map(({ name, ...r }) => ({ ...r, name: null, label: name, tier: 'payload', category: 'Security scanner' }));
 

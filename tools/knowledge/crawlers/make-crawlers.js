@@ -23,7 +23,7 @@ const generic = require('./generic');
 const { crawlerName: corpusCrawlerName, packageFile } = require('../../corpus/sources');
 
 const MIN_TOKEN = 4;
-const MIN_PAYLOAD = 3;
+const MIN_PAYLOAD = MIN_TOKEN;
 const OUT = path.join(__dirname, 'crawlers.json');
 
 // Patterns of the package this project reads as people, not crawlers. Their instances are
