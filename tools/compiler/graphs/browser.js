@@ -31,16 +31,19 @@ function browserProfile(reg, entry, version) {
 }
 
 // Version texts after `token`, cut to the shortest, each to its profile.
-function versionTier(reg, entry, tokens) {
+// With `whole`, every window holds a token entire (so that " UCMobile/" cut short is not
+// the "IEMobile/" of another product).
+function versionTier(reg, entry, tokens, whole = false) {
   const entries = [];
   for (const token of tokens) for (const [text, v] of versionTexts(entry)) entries.push([token + text, browserProfile(reg, entry, v)]);
-  const cut = Math.min(...entries.map(([t]) => t.length));
+  const shortest = Math.min(...entries.map(([t]) => t.length));
+  const cut = whole ? Math.max(shortest, ...tokens.map((t) => t.length + 2)) : shortest;
   return { cut, entries };
 }
 
 // The nodes that read one browser's version from its tokens, then, unless the entry says
 // `noNameOnly`, the tokens alone (version "Unknown"); `miss` when none is there.
-function entryTiers(reg, e, only) {
+function entryTiers(reg, e, only, whole = false) {
   const tiers = [];
   if (e.laterIn) {
     // The real release stands after another token ("Opera/9.80 ... Version/12.16").
@@ -55,7 +58,7 @@ function entryTiers(reg, e, only) {
     return tiers;
   }
   const versioned = (e.tokens || []).filter((t) => (!e.laterIn || t !== e.tokens[0]) && (!only || only.has(t)));
-  if ((e.versions || e.versionMap) && versioned.length) tiers.push(versionTier(reg, e, versioned));
+  if ((e.versions || e.versionMap) && versioned.length) tiers.push(versionTier(reg, e, versioned, whole));
   return tiers;
 }
 
@@ -69,26 +72,46 @@ function nameTiers(reg, items) {
 // UCBrowser/10.7", "FB_IAB/ ... FBAV/446.0"), and only then to the name alone. When no
 // token of the anchor is there after all (its bytes stood in another text: "Micro" of
 // "MicroMessenger/" in "Microsoft"), every token of the tier is looked for whole, so that
-// a browser token standing later in the request still names it; then the tier after
-// `index` of `top`.
-function anchorTier(reg, top, index, entries) {
+// a browser token standing later in the request still names it.
+//
+// `after` are browsers read only when none of `entries` is in the request (products
+// after an MSIE masquerade, stock browsers): their anchors stand in the same node, so an
+// ordinary request pays no extra scan for them, and lead to the whole tokens of `entries`
+// first. Then the tier after `index` of `top`.
+function anchorTier(reg, top, index, entries, after = []) {
   const next = continueAfter(top, index);
-  const tokens = [];
-  for (const e of entries) {
-    if (e.later) e.later.miss = next;
-    for (const t of e.tokens || []) tokens.push([t, e, true]);
-    for (const t of e.nameOnly || []) tokens.push([t, e, false]);
-  }
+  const tokensOf = (list) => {
+    const out = [];
+    for (const e of list) {
+      if (e.later) e.later.miss = next;
+      for (const t of e.tokens || []) out.push([t, e, true]);
+      for (const t of e.nameOnly || []) out.push([t, e, false]);
+    }
+    return out;
+  };
+  const tokens = tokensOf(entries);
   const whole = new Map();
-  for (const e of entries) whole.set(e, matcher([...entryTiers(reg, e), ...nameTiers(reg, tokens.filter(([, x]) => x === e))], next));
-  const everyToken = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]) }], next);
+  for (const e of entries) whole.set(e, matcher([...entryTiers(reg, e, null, true), ...nameTiers(reg, tokens.filter(([, x]) => x === e))], next));
+  const afterwards = after.length ? matcher([anchorTier(reg, top, index, after)], next) : next;
+  const everyToken = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]) }], afterwards);
   const tierEntries = [];
+  const anchors = new Set();
   for (const [anchor, items] of groupByAnchor(tokens, ANCHOR)) {
+    // A group holding only tokens that name a browser reads all of its tokens' versions at
+    // once, then names it; one holding versioned tokens reads theirs, and a token found
+    // whole then leads to the browser's reading of its other tokens.
     const tiers = [];
-    for (const e of new Set(items.map(([, x]) => x))) tiers.push(...entryTiers(reg, e, new Set(items.filter(([, x, v]) => x === e && v).map(([t]) => t))));
-    tiers.push({ entries: items.map(([t, e]) => [t, whole.get(e)]) });
+    const partial = new Set();
+    for (const e of new Set(items.map(([, x]) => x))) {
+      const mine = new Set(items.filter(([, x, v]) => x === e && v).map(([t]) => t));
+      if (mine.size && mine.size < (e.tokens || []).length) partial.add(e);
+      tiers.push(...entryTiers(reg, e, mine.size ? mine : null));
+    }
+    tiers.push({ entries: items.map(([t, e]) => [t, partial.has(e) ? whole.get(e) : (e.noNameOnly ? next : browserProfile(reg, e, UNKNOWN))]) });
     tierEntries.push([anchor, matcher(tiers, everyToken)]);
+    anchors.add(anchor);
   }
+  for (const [anchor] of groupByAnchor(tokensOf(after), ANCHOR)) if (!anchors.has(anchor)) tierEntries.push([anchor, everyToken]);
   return { entries: tierEntries };
 }
 
@@ -112,8 +135,9 @@ function engineTier(reg) {
       if (v === '4.0') tiers.push(versionTier(reg, webview, chrome.tokens));
       // Android's own browser writes Version/ and Safari/ but no Chrome/; with Chrome/ (and
       // no WebView marker) Chrome's version names the request.
-      tiers.push({ entries: [['Android', matcher([{ entries: [[' Chrome/', chromeVersion]] }], browserProfile(reg, android, v))]] });
-      tiers.push({ entries: [['Safari', browserProfile(reg, safari, v)]] });
+      // One node for both: Android's comment stands before Safari/.
+      tiers.push({ entries: [['Androi', matcher([{ entries: [[' Chrome/', chromeVersion]] }], browserProfile(reg, android, v))],
+        ['Safari', browserProfile(reg, safari, v)]] });
       onlyWith.set(v, matcher(tiers, reg.unknown));
     }
     entries.push([safari.tokens[0] + text, onlyWith.get(v)]);
@@ -123,8 +147,8 @@ function engineTier(reg) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
-  top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')]), anchorTier(reg, top, 1, entriesOf('masquerade')),
-    anchorTier(reg, top, 2, entriesOf('stock')), engineTier(reg), anchorTier(reg, top, 4, entriesOf('legacy'))];
+  top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')], [...entriesOf('masquerade'), ...entriesOf('stock')]),
+    engineTier(reg), anchorTier(reg, top, 2, entriesOf('legacy'))];
   return top;
 }
 
