@@ -138,7 +138,9 @@ const words = [
   { tokens: ['headless', 'Headless'], reason: 'headless browsers', category: 'Headless browser' },
   { tokens: ['archiver', 'Archiver'], reason: 'web archivers', category: 'Archiver' },
   { tokens: ['checker', 'Checker', 'validator', 'Validator'], reason: 'link checkers and validators', category: 'Monitoring' },
-  { tokens: ['indexer', 'Indexer', 'scanner', 'Scanner'], reason: 'indexers and scanners' },
+  // "Scanner" closing an app's name ("CamScanner/6.32.0 (iPhone; iOS 16.5; Scale/3.00)")
+  // is a person's document scanner: the word counts only as a word of its own.
+  { tokens: ['indexer', 'Indexer', 'scanner', ' Scanner', '-Scanner', '_Scanner', '(Scanner'], reason: 'indexers and scanners' },
   { tokens: ['monitor', 'Monitor/', 'Monitoring', 'uptime', 'Uptime', 'Synthetic'], reason: 'uptime and synthetic monitors ("Monitor" alone is a TV name)', category: 'Monitoring' },
   { tokens: ['Preview'], reason: 'link-preview services ("BingPreview/", "SkypeUriPreview")', category: 'Link preview' },
   { tokens: ['HttpClient', 'HTTPClient', 'http-client', 'HTTP Client', 'HTTP client', 'http client'], reason: 'HTTP client libraries of any language', category: 'Library or tool' },

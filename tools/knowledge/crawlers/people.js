@@ -13,7 +13,14 @@
 // crawler's: the crawler tier is read first, and the table test checks that no crawler
 // instance of crawler-user-agents holds only these words.
 
+const browsers = require('../browsers');
+
+// Every product token of the browser table: a request naming a browser is a person's.
+const browserTokens = [...new Set(browsers.flatMap((b) => [...(b.tokens || []), ...(b.nameOnly || [])]).map((t) => t.trim()))]
+  .filter((t) => t.length >= 4).sort();
+
 module.exports = [
+  { name: 'the browser table', tokens: browserTokens, reason: 'the product tokens of tools/knowledge/browsers.js, from "FBAV/" to "MQQBrowser/"' },
   { name: 'browser frame', tokens: ['Mozilla/', 'Opera/', 'Opera ', 'AppleWebKit/', 'KHTML', 'Gecko/', 'like Gecko', 'Trident/', 'Presto/', 'MSIE '],
     reason: 'the start of every browser\'s User-Agent since 1995 and the engine tokens after it' },
   { name: 'desktop platforms', tokens: ['Linux', 'linux', 'Windows', 'Win32', 'Win64', 'WinNT', 'Win98', 'Win95', 'Win 9x', 'Win16', 'Mac', 'X11',
