@@ -20,7 +20,7 @@ const { openEngine } = require('./lib/engine');
 const { DEFAULT_OUT } = require('./build-default-data');
 
 const DEFAULT_PROPERTIES = ['DeviceType', 'IsMobile', 'HardwareVendor', 'HardwareModel', 'PlatformName', 'PlatformVersion',
-  'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName'];
+  'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName', 'CrawlerCategory'];
 
 function parseArgs(argv) {
   const a = { data: DEFAULT_OUT, properties: DEFAULT_PROPERTIES, preset: 'MaxPerformance', input: null, deviceId: false, threads: 0 };

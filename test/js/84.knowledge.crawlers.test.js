@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { literalPieces } = require('../../tools/knowledge/crawlers/literals');
 const { build, format, patternTokens } = require('../../tools/knowledge/crawlers/make-crawlers');
-const { humanHit } = require('../../tools/knowledge/crawlers/human');
+const { humanHit, humanUserAgents } = require('../../tools/knowledge/crawlers/human');
 const { crawlerRules, peopleRules, heldOutPatterns, CATEGORIES } = require('../../tools/knowledge/crawlers');
 const { crawlerVerdict } = require('../../tools/knowledge/crawlers/verdict');
 const generic = require('../../tools/knowledge/crawlers/generic');
@@ -103,6 +103,8 @@ test('people whose devices, browsers or apps carry crawler-like words stay human
   ];
   const called = people.filter((ua) => verdict(ua).isCrawler);
   assert.deepEqual(called, []);
+  // And every human reference request the tokens are checked against.
+  assert.deepEqual(humanUserAgents().filter((ua) => verdict(ua).isCrawler), []);
 });
 
 test('crawlers are named by the most specific rule, with what they are for', () => {

@@ -27,7 +27,7 @@ const BY_NAME = new Map([
     'Qwantify', 'Qwantbot', 'MojeekBot', 'Exabot', 'Gigabot', 'Teoma', 'YisouSpider', 'ToutiaoSpider', 'Mail.RU_Bot',
     'IstellaBot', 'Cliqzbot', 'yacybot', 'Findxbot', 'DeuSu', 'Yanga', 'Seekbot', 'Gigablast', 'FAST-WebCrawler',
     'VoilaBot', 'ichiro', 'Sosospider', 'Bravebot', 'ZumBot', 'BingPreview-Search', 'AlexandriaOrgBot', 'Marginalia',
-    'Neevabot', 'Kagibot', 'DuckDuckGo-Favicons-Bot', 'MauiBot', 'Y!J', 'SafeSearch microdata crawler', 'wbsearchbot']),
+    'Neevabot', 'Kagibot', 'SemanticScholarBot', 'citeseerxbot', 'TinEye', 'IndeedBot', 'DuckDuckGo-Favicons-Bot', 'MauiBot', 'Y!J', 'SafeSearch microdata crawler', 'wbsearchbot']),
   ...group('Link preview', ['facebookexternalhit', 'Facebot', 'Twitterbot', 'Slackbot', 'Slack-ImgProxy', 'Slackbot-LinkExpanding',
     'Discordbot', 'TelegramBot', 'WhatsApp', 'SkypeUriPreview', 'BingPreview', 'Yahoo Link Preview', 'redditbot',
     'Embedly', 'vkShare', 'pinterest.com/bot', 'Pinterestbot', 'LinkedInBot', 'Google Web Preview', 'Iframely', 'Mastodon',

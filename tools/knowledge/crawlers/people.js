@@ -6,12 +6,12 @@
 // libraries and services write their User-Agents ("Disqus/1.0", "newspaper/0.2.8",
 // "Xenu Link Sleuth/1.3.8"), and is counted as automated with CrawlerName "Unknown".
 //
-// An ordered list of rules, each { name, tokens, reason }. The order is the order of
-// precedence in the tier (the first rule holding a token of the request names it, which
-// only matters for reading the list: every rule gives the same answer, a person). Tokens
-// are literal, case-sensitive texts found anywhere in the User-Agent. None may be a
-// crawler's: the crawler tier is read first, and the table test checks that no crawler
-// instance of crawler-user-agents holds only these words.
+// An ordered list of rules, each { name, tokens, reason }, served by index.js as
+// peopleRules(). Every rule gives the same answer, a person, so the order only groups the
+// words for reading. Tokens are literal, case-sensitive texts found anywhere in the
+// User-Agent. A crawler's token always wins over these (the crawler tier is read first);
+// test/js/84 checks through the compiled graph that every crawler of crawler-user-agents is
+// still recognised and every human reference request is a person's.
 
 const browsers = require('../browsers');
 
