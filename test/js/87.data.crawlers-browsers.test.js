@@ -72,6 +72,10 @@ test('people on older and rarer software are people', opts, check([
   ['Haiku WebPositive', 'Mozilla/5.0 (X11; Haiku x86_64) AppleWebKit/609.1.20 (KHTML, like Gecko) WebPositive/1.3 Version/12.0 Safari/609.1.20', PERSON],
   // Apps: Electron, Office, media players over the system's stacks, TVs.
   ['an Electron app', 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) Slack/4.36.140 Chrome/120.0.6099.56 Electron/28.0.0 Safari/537.36 Sonic Slack_SSB/4.36.140', PERSON],
+  // Desktop apps on Electron that share their name with a crawler.
+  ['WhatsApp for Windows', 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) WhatsApp/2.2330.7 Chrome/114.0.5735.289 Electron/25.8.4 Safari/537.36', PERSON],
+  ['Notion for Mac', 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) Notion/3.1.0 Chrome/120.0.6099.291 Electron/28.2.5 Safari/537.36', PERSON],
+  ['Visual Studio Code', 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Code/1.85.1 Chrome/114.0.5735.289 Electron/25.9.7 Safari/537.36', PERSON],
   ['Outlook on Windows', 'Microsoft Office/16.0 (Windows NT 10.0; Microsoft Outlook 16.0.17328; Pro)', PERSON],
   ['an iOS app over AFNetworking', 'CamScanner/6.32.0 (iPhone; iOS 16.5; Scale/3.00)', PERSON],
   ['Podcasts over CFNetwork', 'Podcasts/1650.20 CFNetwork/1410.0.3 Darwin/22.6.0', PERSON],
@@ -151,6 +155,7 @@ test('every crawler gets what it is for; AI crawlers, assistants and search by t
   ['bingbot', 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; bingbot/2.0; +http://www.bing.com/bingbot.htm) Chrome/116.0.1938.76 Safari/537.36', { CrawlerName: 'bingbot', CrawlerCategory: 'Search engine' }],
   ['facebookexternalhit', 'facebookexternalhit/1.1 (+http://www.facebook.com/externalhit_uatext.php)', { CrawlerName: 'facebookexternalhit', CrawlerCategory: 'Link preview' }],
   ['Twitterbot', 'Twitterbot/1.0', { CrawlerCategory: 'Link preview' }],
+  ['WhatsApp\'s link preview', 'WhatsApp/2.23.20.0 A', { CrawlerName: 'WhatsApp', CrawlerCategory: 'Link preview' }],
   ['AhrefsBot', 'Mozilla/5.0 (compatible; AhrefsBot/7.0; +http://ahrefs.com/robot/)', { CrawlerCategory: 'SEO' }],
   ['UptimeRobot', 'Mozilla/5.0+(compatible; UptimeRobot/2.0; http://www.uptimerobot.com/)', { CrawlerCategory: 'Monitoring' }],
   ['Feedly', 'Feedly/1.0 (+http://www.feedly.com/fetcher.html; 16 subscribers; like FeedFetcher-Google)', { CrawlerCategory: 'Feed reader' }],

@@ -38,10 +38,13 @@ const AI_NOT_TOKENS = new Map([
   ['Devin', 'a first name'], ['opencode', 'an editor of the same name'],
 ]);
 
-// Texts that make a request carrying a crawler's token a person's after all: WhatsApp's
+// Texts that make a request carrying a crawler's token a person's after all. WhatsApp's
 // link-preview fetcher sends "WhatsApp/2.23.20.0 A", while the app's own requests name
-// the phone ("WhatsApp/2.11.112 Android/4.2.1 Device/asus-Nexus_7").
-const HUMAN_WITH = { WhatsApp: [' Device/'] };
+// the phone ("WhatsApp/2.11.112 Android/4.2.1 Device/asus-Nexus_7"). Several crawlers share
+// their name with a desktop app built on Electron, whose window shows a person a page
+// ("... Notion/3.1.0 Chrome/120.0.6099.291 Electron/28.2.5 Safari/537.36"; Visual Studio
+// Code writes "Code/1.85.1"): with the runtime's token beside the name, the app sent it.
+const HUMAN_WITH = { WhatsApp: [' Device/', ' Electron/'], Notion: [' Electron/'], 'Code/1': [' Electron/'], Asana: [' Electron/'] };
 
 function crawlerRules({ excludePatterns } = {}) {
   const named = table.rules
