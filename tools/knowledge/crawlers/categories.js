@@ -90,6 +90,9 @@ function aiCategory(name, tokens) {
     if (!t) continue;
     const k = t.toLowerCase().replace(/[/ ;]+$/, '');
     if (AI.has(k)) return AI.get(k);
+    // A token with its version's first digits ("Code/1.").
+    const bare = k.replace(/\/[\d.]*$/, '');
+    if (AI.has(bare)) return AI.get(bare);
   }
   return null;
 }

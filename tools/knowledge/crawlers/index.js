@@ -42,9 +42,11 @@ const AI_NOT_TOKENS = new Map([
 // link-preview fetcher sends "WhatsApp/2.23.20.0 A", while the app's own requests name
 // the phone ("WhatsApp/2.11.112 Android/4.2.1 Device/asus-Nexus_7"). Several crawlers share
 // their name with a desktop app built on Electron, whose window shows a person a page
-// ("... Notion/3.1.0 Chrome/120.0.6099.291 Electron/28.2.5 Safari/537.36"; Visual Studio
-// Code writes "Code/1.85.1"): with the runtime's token beside the name, the app sent it.
-const HUMAN_WITH = { WhatsApp: [' Device/', ' Electron/'], Notion: [' Electron/'], 'Code/1': [' Electron/'], Asana: [' Electron/'] };
+// ("... Notion/3.1.0 Chrome/120.0.6099.291 Electron/28.2.5 Safari/537.36"): with the
+// runtime's token beside the name, the app sent it. Not so Visual Studio Code's "Code/1.":
+// what reaches a site with it is the editor's agent fetching pages, as crawler-user-agents
+// and ai.robots.txt list it.
+const HUMAN_WITH = { WhatsApp: [' Device/', ' Electron/'], Notion: [' Electron/'], Asana: [' Electron/'] };
 
 function crawlerRules({ excludePatterns } = {}) {
   const named = table.rules
