@@ -78,6 +78,7 @@ test('people on older and rarer software are people', opts, check([
   ['Outlook on Windows', 'Microsoft Office/16.0 (Windows NT 10.0; Microsoft Outlook 16.0.17328; Pro)', PERSON],
   ['an iOS app over AFNetworking', 'CamScanner/6.32.0 (iPhone; iOS 16.5; Scale/3.00)', PERSON],
   ['Podcasts over CFNetwork', 'Podcasts/1650.20 CFNetwork/1410.0.3 Darwin/22.6.0', PERSON],
+  ['a game launcher', 'EA Desktop/13.38.1.5752', PERSON],
   ['Windows Media Player', 'NSPlayer/12.00.19041.3636 WMFSDK/12.00.19041.3636', PERSON],
   ['VLC', 'VLC/3.0.20 LibVLC/3.0.20', PERSON],
   ['Roku', 'Roku/DVP-12.5 (12.5.0.4178-88)', PERSON],

@@ -38,6 +38,8 @@ module.exports = [
   { name: 'office and communication apps', tokens: ['Microsoft Office', 'MSOffice', 'Microsoft Outlook', 'ms-office', 'Outlook-', 'Teams/',
     'Skype', 'Lync', 'OneNote', 'Excel/', 'PowerPoint/'],
     reason: 'Office and its apps fetch a link a person opens in a document or a mail' },
+  { name: 'game launchers', tokens: ['EA Desktop/', 'Origin/', 'EpicGamesLauncher', 'Battle.net', 'GalaxyClient', 'UplayWebCore', 'Steam/', 'Valve Steam'],
+    reason: 'game stores and launchers show their store pages to the person playing' },
   { name: 'media players', tokens: ['VLC/', 'LibVLC/', 'NSPlayer', 'Windows-Media-Player', 'WMPlayer', 'iTunes/', 'QuickTime', 'RealPlayer',
     'Winamp', 'foobar2000', 'MPlayer', 'Kodi/', 'XBMC', 'Plex', 'Spotify/', 'Podcasts/', 'AppleTV', 'Lavf/'],
     reason: 'players stream what a person chose; Lavf is the stream library of the players built on FFmpeg' },
