@@ -18,6 +18,7 @@ const { groupByAnchor } = require('../anchors');
 const { versionTexts } = require('./versions');
 
 const ANCHOR = 5;
+const SECOND_ANCHOR = 7;
 const BRAND_ANCHOR = 7;
 const WEBVIEW_MARK = '; wv) AppleWebKit/';
 const ENGINE_CUT = 10;
@@ -66,13 +67,29 @@ function nameTiers(reg, items) {
   return items.filter(([, e]) => !e.noNameOnly).map(([token, e]) => ({ entries: [[token, browserProfile(reg, e, UNKNOWN)]] }));
 }
 
+// The texts an anchor should rarely be in: people's requests, and crawlers' requests, whose
+// names ("DuckDuckBot", "Pinterestbot") hold browsers' names. An anchor found where its token
+// is not costs a look for every token of the tier whole.
+let references = null;
+function anchorReferences() {
+  if (!references) {
+    const crawlers = require('../../knowledge/crawlers/human').humanUserAgents();
+    const fs = require('node:fs');
+    const { packageFile } = require('../../corpus/sources');
+    const list = JSON.parse(fs.readFileSync(packageFile('crawler-user-agents', 'crawler-user-agents.json'), 'utf8'));
+    references = [...crawlers, ...new Set(list.flatMap((e) => e.instances || []))];
+  }
+  return references;
+}
+
 // One tier of anchors. An anchor leads to the versions of the tokens it stands for; when
 // none is there, a token found whole leads to its browser's reading of all its tokens
 // (a versioned token may stand beside one that only names the browser: "UCWEB/2.0 ...
 // UCBrowser/10.7", "FB_IAB/ ... FBAV/446.0"), and only then to the name alone. When no
 // token of the anchor is there after all (its bytes stood in another text: "Micro" of
-// "MicroMessenger/" in "Microsoft"), every token of the tier is looked for whole, so that
-// a browser token standing later in the request still names it.
+// "MicroMessenger/" in "Microsoft"), every token of the tier is looked for by a second
+// anchor and then whole, so that a browser token standing later in the request still
+// names it.
 //
 // `after` are browsers read only when none of `entries` is in the request (products
 // after an MSIE masquerade, stock browsers): their anchors stand in the same node, so an
@@ -93,10 +110,17 @@ function anchorTier(reg, top, index, entries, after = []) {
   const whole = new Map();
   for (const e of entries) whole.set(e, matcher([...entryTiers(reg, e, null, true), ...nameTiers(reg, tokens.filter(([, x]) => x === e))], next));
   const afterwards = after.length ? matcher([anchorTier(reg, top, index, after)], next) : next;
-  const everyToken = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]) }], afterwards);
+  // Every token of the tier by a second, longer anchor (few nodes, and seldom wrong where
+  // the first was), each checked whole.
+  const second = [];
+  for (const [anchor, items] of groupByAnchor(tokens, SECOND_ANCHOR, { references: anchorReferences() })) {
+    const found = items.map(([t, e]) => [t, whole.get(e)]);
+    second.push([anchor, found.length === 1 && found[0][0] === anchor ? found[0][1] : matcher([{ entries: found }], afterwards)]);
+  }
+  const everyToken = matcher([{ entries: second }], afterwards);
   const tierEntries = [];
   const anchors = new Set();
-  for (const [anchor, items] of groupByAnchor(tokens, ANCHOR)) {
+  for (const [anchor, items] of groupByAnchor(tokens, ANCHOR, { references: anchorReferences() })) {
     // A group holding only tokens that name a browser reads all of its tokens' versions at
     // once, then names it; one holding versioned tokens reads theirs, and a token found
     // whole then leads to the browser's reading of its other tokens.
@@ -111,7 +135,7 @@ function anchorTier(reg, top, index, entries, after = []) {
     tierEntries.push([anchor, matcher(tiers, everyToken)]);
     anchors.add(anchor);
   }
-  for (const [anchor] of groupByAnchor(tokensOf(after), ANCHOR)) if (!anchors.has(anchor)) tierEntries.push([anchor, everyToken]);
+  for (const [anchor] of groupByAnchor(tokensOf(after), ANCHOR, { references: anchorReferences() })) if (!anchors.has(anchor)) tierEntries.push([anchor, everyToken]);
   return { entries: tierEntries };
 }
 
