@@ -111,11 +111,12 @@ function anchorTier(reg, top, index, entries, after = []) {
   for (const e of entries) whole.set(e, matcher([...entryTiers(reg, e, null, true), ...nameTiers(reg, tokens.filter(([, x]) => x === e))], next));
   const afterwards = after.length ? matcher([anchorTier(reg, top, index, after)], next) : next;
   // Every token of the tier by a second, longer anchor (few nodes, and seldom wrong where
-  // the first was), each checked whole.
+  // the first was), each checked whole; where the second is wrong too, every token whole.
+  const byWhole = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]) }], afterwards);
   const second = [];
   for (const [anchor, items] of groupByAnchor(tokens, SECOND_ANCHOR, { references: anchorReferences() })) {
     const found = items.map(([t, e]) => [t, whole.get(e)]);
-    second.push([anchor, found.length === 1 && found[0][0] === anchor ? found[0][1] : matcher([{ entries: found }], afterwards)]);
+    second.push([anchor, found.length === 1 && found[0][0] === anchor ? found[0][1] : matcher([{ entries: found }], byWhole)]);
   }
   const everyToken = matcher([{ entries: second }], afterwards);
   const tierEntries = [];
