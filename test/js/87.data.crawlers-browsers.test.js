@@ -152,6 +152,8 @@ test('every crawler gets what it is for; AI crawlers, assistants and search by t
   ['Claude-User', 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; Claude-User/1.0; +Claude-User@anthropic.com)', { IsCrawler: 'True', CrawlerCategory: 'AI assistant' }],
   ['Perplexity-User', 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; Perplexity-User/1.0; +https://perplexity.ai/perplexity-user)', { IsCrawler: 'True', CrawlerCategory: 'AI assistant' }],
   ['Googlebot', 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)', { CrawlerName: 'Googlebot', CrawlerCategory: 'Search engine' }],
+  // A crawler's name wins over the phone whose User-Agent it writes first.
+  ['Googlebot-Mobile on a feature phone\'s User-Agent', 'SAMSUNG-SGH-E250/1.0 Profile/MIDP-2.0 Configuration/CLDC-1.1 UP.Browser/6.2.3.3.c.1.101 (GUI) MMP/2.0 (compatible; Googlebot-Mobile/2.1; +http://www.google.com/bot.html)', { DeviceType: 'Crawler', CrawlerName: 'Googlebot-Mobile', CrawlerCategory: 'Search engine' }],
   ['bingbot', 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; bingbot/2.0; +http://www.bing.com/bingbot.htm) Chrome/116.0.1938.76 Safari/537.36', { CrawlerName: 'bingbot', CrawlerCategory: 'Search engine' }],
   ['facebookexternalhit', 'facebookexternalhit/1.1 (+http://www.facebook.com/externalhit_uatext.php)', { CrawlerName: 'facebookexternalhit', CrawlerCategory: 'Link preview' }],
   ['Twitterbot', 'Twitterbot/1.0', { CrawlerCategory: 'Link preview' }],
