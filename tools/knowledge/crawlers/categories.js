@@ -3,7 +3,8 @@
 // "Unknown". A rule's category is decided in this order, first answer wins:
 //
 //   1. the rule's own `category` (the hand-written rules of generic.js carry one; a
-//      generic word without one is "Other")
+//      generic word without one is "Other" here, and the graph then reads CATEGORY_WORDS
+//      in the request)
 //   2. the AI list (ai-robots.json, generated from ai.robots.txt): a rule whose name or one
 //      of whose tokens is an AI product token takes that token's category
 //   3. BY_NAME: crawlers whose operators document their purpose
@@ -82,6 +83,23 @@ const BY_WORD = [
   [/http|curl|wget|python|java\b|perl|php|ruby|golang|go-|node|library|client|sdk|fetch/i, 'Library or tool', 'HTTP libraries and tools name their language or themselves'],
 ];
 
+// Words that tell what a crawler known only by a generic word is for, looked for anywhere
+// in its request once the word has made it a crawler ("Mozilla/5.0 (compatible; Quux/1.0;
+// +https://quux.example/feed-fetcher; 12 subscribers)" is a feed reader). They need not be
+// rare in people's requests: they are read only in crawlers'. The first word in the
+// request decides.
+const CATEGORY_WORDS = [
+  { category: 'Feed reader', words: ['subscribers', 'feed-fetcher', 'FeedFetcher', 'Feed Fetcher', 'feedfetcher', 'RSS', 'rss', 'Feed', 'feed', 'podcast', 'Podcast'], reason: 'feed readers say how many subscribers the feed has, and name the feed' },
+  { category: 'Link preview', words: ['Preview', 'preview', 'Embed', 'embed', 'unfurl', 'Unfurl', 'LinkExpand', 'oEmbed'], reason: 'the fetchers behind a shared link\'s card' },
+  { category: 'Monitoring', words: ['uptime', 'Uptime', 'monitor', 'Monitor', 'Synthetic', 'synthetic', 'healthcheck', 'HealthCheck', 'Health-Check', 'status', 'Status'], reason: 'uptime, health and synthetic checks' },
+  { category: 'SEO', words: ['SEO', 'seo', 'backlink', 'Backlink', 'SiteAudit', 'audit', 'Audit'], reason: 'site audits and backlink indexes' },
+  { category: 'Archiver', words: ['archive', 'Archive', 'archiv', 'Archiv'], reason: 'web archives' },
+  { category: 'Security scanner', words: ['scanner', 'Scanner', 'security', 'Security', 'vulnerab', 'Vulnerab', 'exposure'], reason: 'vulnerability and exposure scanners' },
+  { category: 'Search engine', words: ['search engine', 'Search Engine', 'searchengine', 'SearchEngine'], reason: 'a search engine naming itself so' },
+  { category: 'Headless browser', words: ['headless', 'Headless'], reason: 'browsers driven by scripts' },
+  { category: 'Library or tool', words: ['HttpClient', 'HTTPClient', 'http-client', 'HTTP Client', 'library', 'Library'], reason: 'HTTP client libraries' },
+];
+
 // AI product tokens, lower case, to their category.
 const AI = new Map(ai.entries.map((e) => [e.token.toLowerCase(), e.category]));
 
@@ -110,4 +128,4 @@ function categoryOf(rule) {
   return 'Other';
 }
 
-module.exports = { CATEGORIES, BY_NAME, BY_WORD, categoryOf, aiSource: ai.source, aiEntries: ai.entries };
+module.exports = { CATEGORIES, BY_NAME, BY_WORD, CATEGORY_WORDS, categoryOf, aiSource: ai.source, aiEntries: ai.entries };
