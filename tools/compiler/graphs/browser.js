@@ -4,9 +4,10 @@
 // User-Agent: one node finds the first in-app or derived browser token (by its anchor),
 // which leads to the nodes that read its version (a token whose version cannot be read
 // names the browser with version "Unknown"; an anchor that turns out not to be the token
-// goes on with the next tier). Then one node reads the base products' versions directly,
-// with the WebView marker "; wv)" (it stands before Chrome/ in an Android WebView) and
-// Safari's Version/.
+// goes on with the tier's other tokens, see anchorTier), and, when none is there, the
+// products after an MSIE masquerade and the stock browsers. Then one node reads the base
+// products' versions directly, with the WebView marker "; wv)" (it stands before Chrome/
+// in an Android WebView) and Safari's Version/; last, the legacy tokens.
 //
 // Client hints (sec-ch-ua-full-version-list, then sec-ch-ua): the first brand of the
 // table wins over "Chromium"; brands not in the table (GREASE ones among them) name
@@ -42,8 +43,9 @@ function versionTier(reg, entry, tokens, whole = false) {
   return { cut, entries };
 }
 
-// The nodes that read one browser's version from its tokens, then, unless the entry says
-// `noNameOnly`, the tokens alone (version "Unknown"); `miss` when none is there.
+// The tiers that read one browser's version from its tokens (those in `only`, or all), the
+// windows holding each token whole with `whole`. An entry with `later` reads the version
+// from another token and, without one, goes on with `later.miss`.
 function entryTiers(reg, e, only, whole = false) {
   const tiers = [];
   if (e.laterIn) {
@@ -63,6 +65,7 @@ function entryTiers(reg, e, only, whole = false) {
   return tiers;
 }
 
+// The tokens alone, naming the browser with version "Unknown", unless it says `noNameOnly`.
 function nameTiers(reg, items) {
   return items.filter(([, e]) => !e.noNameOnly).map(([token, e]) => ({ entries: [[token, browserProfile(reg, e, UNKNOWN)]] }));
 }
@@ -73,11 +76,11 @@ function nameTiers(reg, items) {
 let references = null;
 function anchorReferences() {
   if (!references) {
-    const crawlers = require('../../knowledge/crawlers/human').humanUserAgents();
+    const people = require('../../knowledge/crawlers/human').humanUserAgents();
     const fs = require('node:fs');
     const { packageFile } = require('../../corpus/sources');
     const list = JSON.parse(fs.readFileSync(packageFile('crawler-user-agents', 'crawler-user-agents.json'), 'utf8'));
-    references = [...crawlers, ...new Set(list.flatMap((e) => e.instances || []))];
+    references = [...people, ...new Set(list.flatMap((e) => e.instances || []))];
   }
   return references;
 }
