@@ -21,8 +21,11 @@ const browserTokens = [...new Set(browsers.flatMap((b) => [...(b.tokens || []), 
 
 module.exports = [
   { name: 'the browser table', tokens: browserTokens, reason: 'the product tokens of tools/knowledge/browsers.js, from "FBAV/" to "MQQBrowser/"' },
-  { name: 'browser frame', tokens: ['Mozilla/', 'Opera/', 'Opera ', 'AppleWebKit/', 'KHTML', 'Gecko/', 'like Gecko', 'Trident/', 'Presto/', 'MSIE '],
-    reason: 'the start of every browser\'s User-Agent since 1995 and the engine tokens after it' },
+  // "Mozilla/5.0" alone is not among them: every browser writes its platform or engine
+  // after it, and a request that is only "Mozilla/5.0" or "Mozilla/5.0 (compatible)" is a
+  // script's.
+  { name: 'browser frame', tokens: ['Opera/', 'Opera ', 'AppleWebKit/', 'KHTML', 'Gecko/', 'like Gecko', 'Trident/', 'Presto/', 'MSIE '],
+    reason: 'the engine tokens every browser writes after "Mozilla/", and old Opera\'s own start' },
   { name: 'desktop platforms', tokens: ['Linux', 'linux', 'Windows', 'Win32', 'Win64', 'WinNT', 'Win98', 'Win95', 'Win 9x', 'Win16', 'Mac', 'X11',
     'FreeBSD', 'OpenBSD', 'NetBSD', 'SunOS', 'Solaris', 'OS/2', 'BeOS', 'Haiku', 'AmigaOS', 'Amiga', 'MorphOS', 'AROS', 'RISC OS',
     'CrOS', 'Ubuntu', 'Fedora'],
