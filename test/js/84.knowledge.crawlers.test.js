@@ -220,8 +220,7 @@ test('crawlers whose patterns are held out are recognised by the rest of the tab
   }
   const share = found / n;
   console.log(`held-out crawlers recognised: ${found} of ${n} (${(100 * share).toFixed(1)}%) from ${held.size} patterns`);
-  // The goal is 95 %; crawlers whose User-Agent is a bare product name ("Disqus/1.0") can
-  // only be recognised by that name, see docs/crawlers.md. This floor keeps the figure from
-  // sliding back.
-  assert.ok(share >= 0.85, `${(100 * share).toFixed(1)}%`);
+  // The target: 95 %. Crawlers whose User-Agent is a browser's with a product name added
+  // ("... Safari/537.36 DareBoost") can only be recognised by that name, see docs/crawlers.md.
+  assert.ok(share >= 0.95, `${(100 * share).toFixed(1)}%`);
 });
