@@ -17,7 +17,7 @@ const { Worker, isMainThread, parentPort, workerData } = require('node:worker_th
 
 const NAME = 'quorvex-detect';
 const DEFAULT_PROPERTIES = ['DeviceType', 'IsMobile', 'HardwareVendor', 'HardwareModel', 'PlatformName', 'PlatformVersion',
-  'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName'];
+  'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName', 'CrawlerCategory'];
 
 const USAGE = `usage: ${NAME} [options] [file ...]
 

@@ -17,7 +17,7 @@ const GHEV_SNIPPET = 'if (navigator.userAgentData && navigator.userAgentData.get
 
 const HARDWARE_UNKNOWN = {
   DeviceType: UNKNOWN, HardwareVendor: UNKNOWN, HardwareModel: UNKNOWN, HardwareName: [UNKNOWN], IsMobile: 'False',
-  IsCrawler: 'False', CrawlerName: UNKNOWN,
+  IsCrawler: 'False', CrawlerName: UNKNOWN, CrawlerCategory: UNKNOWN,
 };
 
 const dataset = {
@@ -27,7 +27,7 @@ const dataset = {
   components: [
     {
       name: 'HardwarePlatform', id: 1, base: 1000000,
-      key: ['DeviceType', 'HardwareVendor', 'HardwareModel', 'HardwareName', 'IsCrawler', 'CrawlerName'],
+      key: ['DeviceType', 'HardwareVendor', 'HardwareModel', 'HardwareName', 'IsCrawler', 'CrawlerName', 'CrawlerCategory'],
       unknown: HARDWARE_UNKNOWN,
       headers: [
         // In the order of tools/knowledge/devices/precedence.js.
@@ -70,6 +70,7 @@ const dataset = {
     { name: 'SetHeaderHardwareAccept-CH', component: 'HardwarePlatform', valueType: 'string', category: 'Client Hints', description: 'The client-hint headers to ask for in Accept-CH to detect the hardware better.', value: (f) => (f.HardwareVendor === 'Apple' || f.IsCrawler === 'True' || f.DeviceType === 'Desktop' ? UNKNOWN : 'sec-ch-ua-model,sec-ch-ua-mobile') },
     { name: 'IsCrawler', component: 'HardwarePlatform', valueType: 'boolean', category: 'Crawler', description: 'Whether the request comes from a crawler, a bot or an automated client rather than a person using a browser.', value: (f) => f.IsCrawler },
     { name: 'CrawlerName', component: 'HardwarePlatform', valueType: 'string', category: 'Crawler', description: 'The name of the crawler; Unknown for a person, and for a crawler known only by a generic word.', value: (f) => f.CrawlerName },
+    { name: 'CrawlerCategory', component: 'HardwarePlatform', valueType: 'string', category: 'Crawler', description: 'What the crawler is for: AI crawler, AI assistant, AI search, Search engine, Link preview, SEO, Monitoring, Feed reader, Archiver, Security scanner, Library or tool, Headless browser or Other; Unknown for a person.', value: (f) => f.CrawlerCategory },
     { name: 'PlatformName', component: 'Platform', valueType: 'string', category: 'Platform', description: 'The name of the operating system.', value: (f) => f.PlatformName },
     { name: 'PlatformVersion', component: 'Platform', valueType: 'string', category: 'Platform', description: 'The version of the operating system.', value: (f) => f.PlatformVersion },
     { name: 'PlatformVendor', component: 'Platform', valueType: 'string', category: 'Platform', description: 'The company that makes the operating system.', value: (f) => f.PlatformVendor },

@@ -12,7 +12,7 @@ const path = require('node:path');
 const { middleware } = require('../../lib/middleware');
 
 const MAIN = ['DeviceType', 'IsMobile', 'HardwareVendor', 'HardwareModel', 'HardwareName', 'PlatformName', 'PlatformVersion',
-  'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName'];
+  'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName', 'CrawlerCategory'];
 const COOKIE = 'QVX_gethighentropyvalues';
 const MAX_FORM = 64 * 1024;
 

@@ -4,9 +4,10 @@
 // User-Agent: one node finds the first in-app or derived browser token (by its anchor),
 // which leads to the nodes that read its version (a token whose version cannot be read
 // names the browser with version "Unknown"; an anchor that turns out not to be the token
-// goes on with the next tier). Then one node reads the base products' versions directly,
-// with the WebView marker "; wv)" (it stands before Chrome/ in an Android WebView) and
-// Safari's Version/.
+// goes on with the tier's other tokens, see anchorTier), and, when none is there, the
+// products after an MSIE masquerade and the stock browsers. Then one node reads the base
+// products' versions directly, with the WebView marker "; wv)" (it stands before Chrome/
+// in an Android WebView) and Safari's Version/; last, the legacy tokens.
 //
 // Client hints (sec-ch-ua-full-version-list, then sec-ch-ua): the first brand of the
 // table wins over "Chromium"; brands not in the table (GREASE ones among them) name
@@ -18,50 +19,127 @@ const { groupByAnchor } = require('../anchors');
 const { versionTexts } = require('./versions');
 
 const ANCHOR = 5;
+const SECOND_ANCHOR = 7;
 const BRAND_ANCHOR = 7;
 const WEBVIEW_MARK = '; wv) AppleWebKit/';
 const ENGINE_CUT = 10;
 const UNKNOWN = 'Unknown';
 
 const entriesOf = (tier) => table.filter((b) => b.tier === tier);
-const one = (name) => table.find((b) => b.name === name && (b.tokens || b.tier === 'webview' || b.tier === 'safari'));
+const one = (name, tier) => table.find((b) => b.name === name && b.tier === tier);
 
 function browserProfile(reg, entry, version) {
   return reg.id({ BrowserName: entry.name, BrowserVersion: version, BrowserVendor: entry.vendor });
 }
 
 // Version texts after `token`, cut to the shortest, each to its profile.
-function versionTier(reg, entry, tokens) {
+// With `whole`, every window holds a token entire (so that " UCMobile/" cut short is not
+// the "IEMobile/" of another product).
+function versionTier(reg, entry, tokens, whole = false) {
   const entries = [];
   for (const token of tokens) for (const [text, v] of versionTexts(entry)) entries.push([token + text, browserProfile(reg, entry, v)]);
-  const cut = Math.min(...entries.map(([t]) => t.length));
+  const shortest = Math.min(...entries.map(([t]) => t.length));
+  const cut = whole ? Math.max(shortest, ...tokens.map((t) => t.length + 2)) : shortest;
   return { cut, entries };
 }
 
-// One tier of anchors; each anchor leads to the version and name nodes of its tokens and,
-// when none is there after all, to the next tier of `top`.
-function anchorTier(reg, top, index, entries) {
-  const tokens = [];
-  for (const e of entries) {
-    for (const t of e.tokens || []) tokens.push([t, e, true]);
-    for (const t of e.nameOnly || []) tokens.push([t, e, false]);
+// The tiers that read one browser's version from its tokens (those in `only`, or all), the
+// windows holding each token whole with `whole`. An entry with `later` reads the version
+// from another token and, without one, goes on with `later.miss`.
+function entryTiers(reg, e, only, whole = false) {
+  const tiers = [];
+  if (e.laterIn) {
+    // The real release stands after another token ("Opera/9.80 ... Version/12.16").
+    const later = versionTier(reg, { ...e, versions: { first: 10, last: 30 }, depth: 1 }, [e.laterIn]);
+    tiers.push({ entries: [[e.tokens[0], matcher([later], browserProfile(reg, e, UNKNOWN))]] });
   }
-  const tierEntries = [];
-  for (const [anchor, items] of groupByAnchor(tokens, ANCHOR)) {
-    // Every versioned token of the browsers the anchor may stand for, before the texts
-    // that only name them ("FB_IAB/" stands before "FBAV/446.0").
-    const tiers = [];
-    for (const e of new Set(items.map(([, x]) => x))) {
-      if (e.laterIn) {
-        // The real release stands after another token ("Opera/9.80 ... Version/12.16").
-        const later = versionTier(reg, { ...e, versions: { first: 10, last: 30 }, depth: 1 }, [e.laterIn]);
-        tiers.push({ entries: [[e.tokens[0], matcher([later], browserProfile(reg, e, UNKNOWN))]] });
-      }
-      if ((e.versions || e.versionMap) && e.tokens) tiers.push(versionTier(reg, e, e.tokens.filter((t) => !e.laterIn || t !== e.tokens[0])));
+  if (e.later) {
+    // The release is written in another product's token ("SAMSUNG SM-G900F ... Version/1.6"):
+    // the entry's tokens lead to that token's versions, and no version means not this browser.
+    const later = versionTier(reg, { ...e, ...e.later }, [e.later.token]);
+    tiers.push({ entries: (e.tokens || []).map((t) => [t, matcher([later], e.later.miss)]) });
+    return tiers;
+  }
+  const versioned = (e.tokens || []).filter((t) => (!e.laterIn || t !== e.tokens[0]) && (!only || only.has(t)));
+  if ((e.versions || e.versionMap) && versioned.length) tiers.push(versionTier(reg, e, versioned, whole));
+  return tiers;
+}
+
+// The tokens alone, naming the browser with version "Unknown", unless it says `noNameOnly`.
+function nameTiers(reg, items) {
+  return items.filter(([, e]) => !e.noNameOnly).map(([token, e]) => ({ entries: [[token, browserProfile(reg, e, UNKNOWN)]] }));
+}
+
+// The texts an anchor should rarely be in: people's requests, and crawlers' requests, whose
+// names ("DuckDuckBot", "Pinterestbot") hold browsers' names. An anchor found where its token
+// is not costs a look for every token of the tier whole.
+let references = null;
+function anchorReferences() {
+  if (!references) {
+    const people = require('../../knowledge/crawlers/human').humanUserAgents();
+    const fs = require('node:fs');
+    const { packageFile } = require('../../corpus/sources');
+    const list = JSON.parse(fs.readFileSync(packageFile('crawler-user-agents', 'crawler-user-agents.json'), 'utf8'));
+    references = [...people, ...new Set(list.flatMap((e) => e.instances || []))];
+  }
+  return references;
+}
+
+// One tier of anchors. An anchor leads to the versions of the tokens it stands for; when
+// none is there, a token found whole leads to its browser's reading of all its tokens
+// (a versioned token may stand beside one that only names the browser: "UCWEB/2.0 ...
+// UCBrowser/10.7", "FB_IAB/ ... FBAV/446.0"), and only then to the name alone. When no
+// token of the anchor is there after all (its bytes stood in another text: "Micro" of
+// "MicroMessenger/" in "Microsoft"), every token of the tier is looked for by a second
+// anchor and then whole, so that a browser token standing later in the request still
+// names it.
+//
+// `after` are browsers read only when none of `entries` is in the request (products
+// after an MSIE masquerade, stock browsers): their anchors stand in the same node, so an
+// ordinary request pays no extra scan for them, and lead to the whole tokens of `entries`
+// first. Then the tier after `index` of `top`.
+function anchorTier(reg, top, index, entries, after = []) {
+  const next = continueAfter(top, index);
+  const tokensOf = (list) => {
+    const out = [];
+    for (const e of list) {
+      if (e.later) e.later.miss = next;
+      for (const t of e.tokens || []) out.push([t, e, true]);
+      for (const t of e.nameOnly || []) out.push([t, e, false]);
     }
-    for (const [token, e] of items) tiers.push({ entries: [[token, browserProfile(reg, e, UNKNOWN)]] });
-    tierEntries.push([anchor, matcher(tiers, continueAfter(top, index))]);
+    return out;
+  };
+  const tokens = tokensOf(entries);
+  const whole = new Map();
+  for (const e of entries) whole.set(e, matcher([...entryTiers(reg, e, null, true), ...nameTiers(reg, tokens.filter(([, x]) => x === e))], next));
+  const afterwards = after.length ? matcher([anchorTier(reg, top, index, after)], next) : next;
+  // Every token of the tier by a second, longer anchor (few nodes, and seldom wrong where
+  // the first was), each checked whole; where the second is wrong too, every token whole.
+  const byWhole = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]) }], afterwards);
+  const second = [];
+  for (const [anchor, items] of groupByAnchor(tokens, SECOND_ANCHOR, { references: anchorReferences() })) {
+    const found = items.map(([t, e]) => [t, whole.get(e)]);
+    second.push([anchor, found.length === 1 && found[0][0] === anchor ? found[0][1] : matcher([{ entries: found }], byWhole)]);
   }
+  const everyToken = matcher([{ entries: second }], afterwards);
+  const tierEntries = [];
+  const anchors = new Set();
+  for (const [anchor, items] of groupByAnchor(tokens, ANCHOR, { references: anchorReferences() })) {
+    // A group holding only tokens that name a browser reads all of its tokens' versions at
+    // once, then names it; one holding versioned tokens reads theirs, and a token found
+    // whole then leads to the browser's reading of its other tokens.
+    const tiers = [];
+    const partial = new Set();
+    for (const e of new Set(items.map(([, x]) => x))) {
+      const mine = new Set(items.filter(([, x, v]) => x === e && v).map(([t]) => t));
+      if (mine.size && mine.size < (e.tokens || []).length) partial.add(e);
+      tiers.push(...entryTiers(reg, e, mine.size ? mine : null));
+    }
+    tiers.push({ entries: items.map(([t, e]) => [t, partial.has(e) ? whole.get(e) : (e.noNameOnly ? next : browserProfile(reg, e, UNKNOWN))]) });
+    tierEntries.push([anchor, matcher(tiers, everyToken)]);
+    anchors.add(anchor);
+  }
+  for (const [anchor] of groupByAnchor(tokensOf(after), ANCHOR, { references: anchorReferences() })) if (!anchors.has(anchor)) tierEntries.push([anchor, everyToken]);
   return { entries: tierEntries };
 }
 
@@ -73,19 +151,21 @@ function engineTier(reg) {
   for (const e of entriesOf('engine')) for (const [text, to] of versionTier(reg, e, e.tokens).entries) entries.push([text, to]);
   const cut = ENGINE_CUT;
   const chrome = table.find((b) => b.tier === 'engine' && b.name === 'Chrome');
-  const webview = one('Chrome WebView');
+  const webview = one('Chrome WebView', 'webview');
   entries.push([WEBVIEW_MARK.slice(0, cut), matcher([versionTier(reg, webview, chrome.tokens)], browserProfile(reg, webview, UNKNOWN))]);
-  const safari = one('Safari');
-  const android = one('Android Browser');
+  const safari = one('Safari', 'safari');
+  const android = one('Android Browser', 'safari');
   const onlyWith = new Map();
+  const chromeVersion = matcher([versionTier(reg, chrome, chrome.tokens)], browserProfile(reg, chrome, UNKNOWN));
   for (const [text, v] of versionTexts(safari)) {
     if (!onlyWith.has(v)) {
       const tiers = [];
-      if (v === '4.0') {
-        tiers.push(versionTier(reg, webview, chrome.tokens));
-        tiers.push({ entries: [['Android', browserProfile(reg, android, v)]] });
-      }
-      tiers.push({ entries: [['Safari', browserProfile(reg, safari, v)]] });
+      if (v === '4.0') tiers.push(versionTier(reg, webview, chrome.tokens));
+      // Android's own browser writes Version/ and Safari/ but no Chrome/; with Chrome/ (and
+      // no WebView marker) Chrome's version names the request.
+      // One node for both: Android's comment stands before Safari/.
+      tiers.push({ entries: [['Androi', matcher([{ entries: [[' Chrome/', chromeVersion]] }], browserProfile(reg, android, v))],
+        ['Safari', browserProfile(reg, safari, v)]] });
       onlyWith.set(v, matcher(tiers, reg.unknown));
     }
     entries.push([safari.tokens[0] + text, onlyWith.get(v)]);
@@ -95,8 +175,8 @@ function engineTier(reg) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
-  top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')]), engineTier(reg),
-    anchorTier(reg, top, 2, entriesOf('legacy'))];
+  top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')], [...entriesOf('masquerade'), ...entriesOf('stock')]),
+    engineTier(reg), anchorTier(reg, top, 2, entriesOf('legacy'))];
   return top;
 }
 

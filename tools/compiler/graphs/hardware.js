@@ -16,6 +16,9 @@
 // conventions of TVs, boxes and Chromebooks; else a vendor prefix; the form the table or
 // prefix leaves open comes from the request (androidPrecedence).
 //
+// The crawler verdict's parts (crawler tokens, people's software, the catch-all) are built
+// in graphs/crawler.js.
+//
 // Client hints: sec-ch-ua-form-factors with sec-ch-ua-model and sec-ch-ua-mobile, then
 // sec-ch-ua-model with sec-ch-ua-mobile ("SM-S918B" 0x1F "?1"), each model looked up whole
 // in the device table, else by vendor prefix, quoted as a structured-field string or bare as
@@ -24,9 +27,9 @@
 const { matcher, continueAfter } = require('../matcher');
 const { groupByAnchor, chooseAnchors } = require('../anchors');
 const brands = require('../../knowledge/brands');
-const people = require('../../knowledge/crawlers/people');
 const { formPrecedence } = require('../../knowledge/devices/precedence');
 const { androidConventions } = require('../../knowledge/devices/conventions');
+const crawler = require('./crawler');
 
 const SEP = '\u001f';
 const UNKNOWN = 'Unknown';
@@ -52,7 +55,7 @@ function hardwareProfile(reg, f) {
   return reg.id({
     DeviceType: deviceType, HardwareVendor: vendor, HardwareModel: model, HardwareName: names,
     IsMobile: MOBILE_FORMS.has(deviceType) ? 'True' : 'False',
-    IsCrawler: f.crawler ? 'True' : 'False', CrawlerName: f.crawlerName || UNKNOWN,
+    IsCrawler: f.crawler ? 'True' : 'False', CrawlerName: f.crawlerName || UNKNOWN, CrawlerCategory: f.crawlerCategory || UNKNOWN,
   });
 }
 
@@ -72,27 +75,12 @@ function tokenTier(top, index, items, width) {
 
 // The crawler tokens and the device tokens of the device, deviceClass and featurePhone
 // rules in one tier, read in one scan: named crawlers and tools by their first bytes, so
-// that a generic word inside a crawler's name never stands before the name, and the first
-// token in the request wins. A token of a later device rule then looks for the tokens of
+// that a generic word inside a crawler's name never stands before the name; a crawler's
+// token wins over a device's wherever it stands (graphs/crawler.js). A token of a later device rule then looks for the tokens of
 // the earlier device rules anywhere in the request ("Windows Phone ... Microsoft; Lumia",
 // "Profile/MIDP-2.0 ... Series60/3.1"), so that the rule order holds wherever they stand.
 function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
   const items = [];
-  for (const r of rules) {
-    let to = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true, crawlerName: r.name || UNKNOWN });
-    if (r.humanWith) to = matcher([{ entries: r.humanWith.map((t) => [t, continueAfter(top, 0)]) }], to);
-    for (const t of r.tokens) items.push([t, to]);
-  }
-  // A device token standing before a crawler's ("Nokia6820/2.0 ... Profile/MIDP-1.0 ...
-  // (compatible; Googlebot-Mobile/2.1)"): a generic crawler word anywhere sends the request
-  // to the crawler tokens alone.
-  const crawlerOnly = anchoredCheck(items.slice(), hardwareProfile(reg, { deviceType: 'Crawler', crawler: true }));
-  const genericWords = rules.filter((r) => r.tier === 'generic').flatMap((r) => r.tokens).map((w) => [w, crawlerOnly]);
-  const crawlerChecked = new Map();
-  const unlessCrawler = (to) => {
-    if (!crawlerChecked.has(to)) crawlerChecked.set(to, matcher([{ entries: genericWords }], to));
-    return crawlerChecked.get(to);
-  };
   // A token with `unless` texts (a maker's phone prefix, Silk) in a request that carries
   // one of them too: the platform's rule.
   const platformChecked = new Map();
@@ -106,7 +94,7 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
   const earlier = [];
   for (const rule of DEVICE_RULES) {
     const own = devices.tokens.filter((t) => t.rule === rule)
-      .map((t) => [t.token, unlessCrawler(t.unless ? unlessPlatform(t.unless, deviceOutcome(reg, devices, memo, t)) : deviceOutcome(reg, devices, memo, t))]);
+      .map((t) => [t.token, t.unless ? unlessPlatform(t.unless, deviceOutcome(reg, devices, memo, t)) : deviceOutcome(reg, devices, memo, t)]);
     const checked = new Map();
     const withEarlier = (to) => {
       if (!earlier.length) return to;
@@ -116,7 +104,8 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     for (const [token, to] of own) items.push([token, withEarlier(to)]);
     earlier.push(...own);
   }
-  return tokenTier(top, 0, items, TOKEN_ANCHOR);
+  // A crawler's token wins over a device's wherever it stands (graphs/crawler.js).
+  return crawler.crawlersFirst(top, crawler.crawlerItems(reg, top, rules, hardwareProfile), items, (m, list) => tokenTier(m, 0, list, TOKEN_ANCHOR));
 }
 
 // The device rules read with the crawler tokens, in the order of the form precedence.
@@ -296,7 +285,7 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
     // No platform's form: a maker's name still tells the vendor.
     maker: (index) => brandTier(top, index, devices, (v) => hardwareProfile(reg, { vendor: v })),
     // Nothing of a person's software at all: automated.
-    people: (index) => tokenTier(top, index, people.map((t) => [t, reg.unknown]), TOKEN_ANCHOR),
+    people: (index) => tokenTier(top, index, crawler.peopleItems(reg), TOKEN_ANCHOR),
   };
   const tiers = [];
   for (const r of formPrecedence) {
@@ -304,7 +293,7 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
     if (!build[r.rule]) throw new Error(`the form rule ${r.rule} has no User-Agent tier`);
     tiers.push(build[r.rule](tiers.length));
   }
-  top.catchAll = hardwareProfile(reg, { deviceType: 'Crawler', crawler: true });
+  top.catchAll = crawler.automated(reg, hardwareProfile);
   top.tiers = tiers;
   return top;
 }

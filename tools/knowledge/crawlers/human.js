@@ -65,7 +65,7 @@ const browserTokens = [
   'Snapchat/', 'musical_ly_', 'BytedanceWebview/', 'trill_', 'TikTok', '[Pinterest/', ' GSA/',
   'Twitter for iPhone', 'TwitterAndroid', 'LinkedInApp', 'Discord/', 'Slack/',
   'Teams/', 'Spotify/', 'Valve Steam GameOverlay/', 'Valve Client', 'Outlook-iOS/', 'Teams',
-  'KAKAOTALK', 'NAVER(inapp', 'Zalo', 'Viber/', 'Telegram', 'GoogleApp', 'Reddit/',
+  'KAKAOTALK', 'NAVER(inapp', 'Zalo', 'Viber/', 'Telegram', 'GoogleApp', 'Reddit/', 'CamScanner/',
   // Clients of apps on people's phones: Android's and Apple's system HTTP stacks, and the
   // libraries most apps are built on (see docs/crawlers.md for why they count as human).
   'Dalvik/2.1.0 (Linux; U; Android 13; SM-A546B Build/TP1A)', 'CFNetwork/1494.0.7 Darwin/23.4.0',

@@ -23,6 +23,7 @@ const generic = require('./generic');
 const { crawlerName: corpusCrawlerName, packageFile } = require('../../corpus/sources');
 
 const MIN_TOKEN = 4;
+const MIN_PAYLOAD = MIN_TOKEN;
 const OUT = path.join(__dirname, 'crawlers.json');
 
 // Patterns of the package this project reads as people, not crawlers. Their instances are
@@ -64,8 +65,18 @@ function crawlerName(pattern, instances = []) {
 }
 
 // Why a token cannot stand for a crawler, or null when it can.
-function rejection(token) {
+// Payload texts are written by hand from the attacks they belong to and are made of signs,
+// so for them only a shorter floor and the human check apply.
+function rejection(token, { tier } = {}) {
+  if (tier === 'payload') {
+    if (token.length < MIN_PAYLOAD) return `shorter than ${MIN_PAYLOAD} characters`;
+    const hit = humanHit(token);
+    return hit ? `occurs in a human text (${hit.set}): ${hit.text}` : null;
+  }
   if (token.length < MIN_TOKEN) return `shorter than ${MIN_TOKEN} characters`;
+  // "008/" of the pattern "^008\/" is, without its anchor, the end of a build number
+  // ("Opera Mini/4.4.39008/37.9178").
+  if (!/[A-Za-z]/.test(token)) return 'no letter: digits and signs occur inside versions and build numbers';
   const hit = humanHit(token);
   if (hit) return `occurs in a human text (${hit.set}): ${hit.text}`;
   return null;
@@ -184,7 +195,7 @@ function build({ log = console.log } = {}) {
   let genericFaults = 0;
   for (const r of generic) {
     for (const t of r.tokens) {
-      const why = rejection(t);
+      const why = rejection(t, r);
       if (why) {
         genericFaults++;
         log(`generic rule ${JSON.stringify(r.name)}: token ${JSON.stringify(t)} ${why}`);
@@ -273,4 +284,4 @@ function main(argv) {
 
 if (require.main === module) process.exitCode = main(process.argv.slice(2));
 
-module.exports = { build, format, crawlerName, patternTokens, HUMAN_PATTERNS, MIN_TOKEN };
+module.exports = { build, format, crawlerName, patternTokens, rejection, HUMAN_PATTERNS, MIN_TOKEN, MIN_PAYLOAD };
