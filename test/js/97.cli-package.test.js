@@ -77,7 +77,7 @@ test('npx quorvex-detect in an application that installed the tarball', { skip, 
   const data = path.join(app, 'node_modules', 'quorvex-device-detection', 'data', 'default.hash');
   const fromFiles = cli(['--data', data, a, b]);
   assert.equal(fromFiles.status, 0, fromFiles.stderr);
-  assert.deepEqual(objects(fromFiles.stdout).map((o) => o.PlatformName), ['iOS', 'Unknown', 'Android']);
+  assert.deepEqual(objects(fromFiles.stdout).map((o) => o.PlatformName), ['iOS', null, 'Android']);
   const threaded = cli(['--threads', '2', a, b]);
   assert.equal(threaded.status, 0, threaded.stderr);
   assert.equal(threaded.stdout, fromFiles.stdout);
