@@ -23,8 +23,8 @@ const P = Object.fromEntries(NAMES.map((n, i) => [n, i + 1]));
 // Compiles `m` (made by build(P) so that each test gets fresh matchers) into a one-component
 // data file read on the User-Agent. Returns {name(text) → the profile name or "none" when
 // the walk matched nothing, windows(text) → windows tested when a node matched, warnings, nodes}.
-function compileSmall(m, { catchAll = false } = {}) {
-  const builder = createGraphBuilder('t', { first: 0, last: 255 });
+function compileSmall(m, { catchAll = false, oneScan = false } = {}) {
+  const builder = createGraphBuilder('t', { first: 0, last: 255, oneScan });
   if (catchAll) m.miss = builder.catchAll(P.unknown);
   const root = builder.compile(m);
   const model = {
@@ -111,7 +111,7 @@ test('a tier of texts of many lengths is scanned once, by anchor, with the answe
     ['Googlebot', P.A], ['bingbot/', P.B], ['Slurp', P.C], ['Yandex', P.D], ['Bot', P.E],
     ['Baiduspider-render', P.F], ['Baiduspider', P.G],
   ] }], P.H);
-  const { name, nodes } = compileSmall(m());
+  const { name, nodes } = compileSmall(m(), { oneScan: true });
   check(name, [
     ['Mozilla/5.0 (compatible; Googlebot/2.1)', 'A'],
     ['x bingbot/2.0', 'B'],
@@ -128,7 +128,7 @@ test('a tier of texts of many lengths is scanned once, by anchor, with the answe
   // (a text shorter than the anchors, "Bot", would cost a scan of its own).
   const text = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Safari/537.36';
   const tier = { entries: m().tiers[0].entries.filter(([t]) => t !== 'Bot') };
-  const { windows } = compileSmall(matcher([tier], P.H), { catchAll: true });
+  const { windows } = compileSmall(matcher([tier], P.H), { catchAll: true, oneScan: true });
   assert.ok(windows(text) <= text.length + 2, `${windows(text)} windows for ${text.length} bytes`);
 });
 

@@ -23,6 +23,9 @@ const { chooseAnchors } = require('./anchors');
 const ONE_SCAN_LENGTHS = 3;
 const ANCHOR_MIN = 4;
 const ANCHOR_MAX = 8;
+// How many choices of anchors are tried before the node per length: an anchor found in
+// another text leads to the next choice, which looks for other bytes of every text.
+const ANCHOR_LOOKS = 2;
 
 const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
 const byteCode = (b) => ((b << 24) >> 24) >>> 0;
@@ -102,8 +105,10 @@ function holdersOf(entries) {
 }
 
 // Compiles matchers into writer nodes (docs/datafile.md). `first`/`last` is the range of
-// window starts every node scans. Returns {compile(outcome) → target, nodes, warnings}.
-function createGraphBuilder(prefix, { first = 0, last = 2047 } = {}) {
+// window starts every node scans; with `oneScan` (the User-Agent graphs, whose texts are
+// long) a tier of texts of many lengths is scanned once by anchor instead of once per
+// length. Returns {compile(outcome) → target, nodes, warnings}.
+function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRange = false } = {}) {
   const nodes = [];
   const warnings = [];
   const warn = (m) => warnings.push(m);
@@ -143,23 +148,48 @@ function createGraphBuilder(prefix, { first = 0, last = 2047 } = {}) {
 
   // A tier of texts of many lengths in one scan: one node finds the first anchor (a
   // substring of one width that stands for its texts) of any text of the tier; the texts
-  // of that anchor are then checked whole, and only when none is there (the anchor stood
-  // in another text) does the walk fall back on the tier's node per length (`exact`).
-  // No anchor in the request means no text of the tier (every text holds its anchor), so
-  // the tier's absence costs one scan instead of one per length. Texts shorter than the
-  // anchor width are looked for whole after the anchor node. Returns the anchor node's
-  // label, or null when the tier is better left to `exact` (anchors whose codes collide).
-  function oneScan(groups, tierNext, exact, group) {
+  // of that anchor are then checked whole. When none of them is there (the anchor stood
+  // in another text), the next anchor node looks for other bytes of every text, and only
+  // when ANCHOR_LOOKS of them have misled does the walk fall back on the tier's node per
+  // length (`exact`). No anchor in the request means no text of the tier (every text holds its
+  // anchor), so the tier's absence costs one scan instead of one per length. Texts
+  // shorter than the anchor width are looked for whole after the anchor node. Returns the
+  // anchor node's label, or null when the tier is better left to `exact` (anchors whose
+  // codes collide).
+  function oneScan(groups, cut, tierNext, exact, group) {
     const texts = [];
     for (const { entries } of groups) for (const e of entries) texts.push(e);
-    const width = Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity)));
+    // A cut tier reads versions: most of its texts are cut windows, which serve as their
+    // own anchors. Otherwise the shortest text decides, so that few are left to look for
+    // whole when no anchor stands in the request.
+    const width = cut ? Math.min(cut, 128)
+      : Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity)));
     const long = texts.filter(([t]) => t.length >= width && t.length <= 128);
     const short = groups.filter((g) => g.width < width);
-    const anchors = chooseAnchors(long.map(([t]) => t), width, { preferSuffix: true });
     // A text that holds another text of the tier with another outcome is checked with
     // the texts of that one's anchor too, so that, as in the node per length, the longer
     // text wins wherever the anchor found is its own or the shorter text's.
     const holders = holdersOf(texts);
+    const afterAnchors = chain(short, tierNext, group);
+    const tokens = long.map(([t]) => t);
+    const choices = [];
+    const avoid = new Map(tokens.map((t) => [t, new Set()]));
+    for (let level = 0; level < ANCHOR_LOOKS; level++) {
+      const anchors = chooseAnchors(tokens, width, level === 0 ? { preferSuffix: true } : { avoid });
+      for (const t of tokens) avoid.get(t).add(anchors.get(t));
+      choices.push(anchors);
+    }
+    let misled = exact;
+    for (let level = ANCHOR_LOOKS - 1; level >= 0; level--) {
+      misled = anchorNode(long, choices[level], holders, width, afterAnchors, misled, group);
+      if (!misled) return null;
+    }
+    return misled;
+  }
+
+  // The node of one choice of anchors: each anchor leads to its texts checked whole,
+  // longest first, and from there, when none is there, to `misled`.
+  function anchorNode(long, anchors, holders, width, noMatch, misled, group) {
     const byAnchor = new Map();
     for (const e of long) {
       const a = anchors.get(e[0]);
@@ -173,7 +203,6 @@ function createGraphBuilder(prefix, { first = 0, last = 2047 } = {}) {
       if (codes.has(c) || (c === 0 && byAnchor.size > 1)) return null;
       codes.add(c);
     }
-    const afterAnchors = chain(short, tierNext, group);
     const entries = [];
     for (const [a, set] of byAnchor) {
       const list = [...set];
@@ -184,10 +213,10 @@ function createGraphBuilder(prefix, { first = 0, last = 2047 } = {}) {
         byWidth.get(e[0].length).push(e);
       }
       const check = [...byWidth.keys()].sort((x, y) => y - x).map((w) => ({ width: w, entries: byWidth.get(w).sort(byText) }));
-      entries.push([a, { node: chain(check, exact, group) }]);
+      entries.push([a, { node: chain(check, misled, group) }]);
     }
-    entries.sort((x, y) => (x[0] < y[0] ? -1 : x[0] > y[0] ? 1 : 0));
-    return addNode(width, entries, afterAnchors, group);
+    entries.sort(byText);
+    return addNode(width, entries, noMatch, group);
   }
 
   function compile(outcome) {
@@ -208,7 +237,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047 } = {}) {
       const groups = tierWindows(m.tiers[t], warn);
       const tierNext = next;
       next = chain(groups, next, `${memo.size}.${t}`);
-      if (groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, tierNext, next, `${memo.size}.${t}`) || next;
+      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`) || next;
       starts[t] = next;
     }
     // A tier whose windows all dropped out starts where the next one does.
