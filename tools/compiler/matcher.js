@@ -26,6 +26,7 @@ const ANCHOR_MAX = 8;
 // How many choices of anchors are tried before the node per length: an anchor found in
 // another text leads to the next choice, which looks for other bytes of every text.
 const ANCHOR_LOOKS = 2;
+const WIDE_ANCHOR = 10;
 
 const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
 const byteCode = (b) => ((b << 24) >> 24) >>> 0;
@@ -36,7 +37,17 @@ function isPrime(n) {
   for (let d = 2; d * d <= n; d++) if (n % d === 0) return false;
   return true;
 }
-const tableSizeFor = (count) => { let n = Math.max(3, count * 2 + 1); while (!isPrime(n)) n++; return n; };
+// Tables of up to 64 codes get twice as many slots, so that a lookup rarely meets a run
+// of colliding codes. The engine puts a bit filter before larger ones (src/hash/
+// nodeFilters.*), which keeps about fifteen in sixteen absent codes from the table, so
+// those get about one slot per code: colliding runs cost a few records more, empty
+// slots would cost many.
+const FILTERED_CODES = 64;
+const tableSizeFor = (count) => {
+  let n = Math.max(3, count < FILTERED_CODES ? count * 2 + 1 : count + 1);
+  while (!isPrime(n)) n++;
+  return n;
+};
 
 const matcher = (tiers, miss) => ({ tiers, miss });
 const continueAfter = (m, tier) => ({ continue: m, after: tier });
@@ -156,21 +167,29 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
   // shorter than the anchor width are looked for whole after the anchor node. Returns the
   // anchor node's label, or null when the tier is better left to `exact` (anchors whose
   // codes collide).
-  function oneScan(groups, cut, tierNext, exact, group) {
+  function oneScan(groups, cut, tierNext, exact, group, wide = 0) {
     const texts = [];
     for (const { entries } of groups) for (const e of entries) texts.push(e);
     // A cut tier reads versions: most of its texts are cut windows, which serve as their
     // own anchors. Otherwise the shortest text decides, so that few are left to look for
     // whole when no anchor stands in the request.
-    const width = cut ? Math.min(cut, 128)
-      : Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity)));
+    const width = wide || (cut ? Math.min(cut, 128)
+      : Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity))));
+    // Where every choice of anchors misled, the texts of many lengths are looked for by
+    // wider anchors before the node per length: a wider anchor rarely stands in another text.
+    if (!wide && !cut && width < WIDE_ANCHOR && groups.filter((g) => g.width > WIDE_ANCHOR).length >= ONE_SCAN_LENGTHS) {
+      exact = oneScan(groups, 0, tierNext, exact, group, WIDE_ANCHOR) || exact;
+    }
     const long = texts.filter(([t]) => t.length >= width && t.length <= 128);
     const short = groups.filter((g) => g.width < width);
     // A text that holds another text of the tier with another outcome is checked with
     // the texts of that one's anchor too, so that, as in the node per length, the longer
     // text wins wherever the anchor found is its own or the shorter text's.
     const holders = holdersOf(texts);
-    const afterAnchors = chain(short, tierNext, group);
+    // Texts shorter than the cut windows of a cut tier (the few kept whole) are found in
+    // one scan of their own rather than one per length.
+    let afterAnchors = chain(short, tierNext, group);
+    if (cut && short.length >= 2) afterAnchors = oneScan(short, 0, tierNext, afterAnchors, group) || afterAnchors;
     const tokens = long.map(([t]) => t);
     const choices = [];
     const avoid = new Map(tokens.map((t) => [t, new Set()]));
