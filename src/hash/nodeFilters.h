@@ -28,6 +28,8 @@ typedef struct quorvex_hash_node_filters_t {
 	uint32_t count;                 /* filters, sorted by offset */
 	quorvexHashNodeFilter *filters;
 	uint64_t *bits;                 /* one allocation for every filter's bits */
+	uint32_t *slots;                /* open addressing by offset: filter index + 1, 0 empty */
+	uint32_t slotMask;              /* slots - 1; a power of two, at least twice count */
 } quorvexHashNodeFilters;
 
 /* Builds filters for the nodes laid end to end from the start of the bytes, stopping at
@@ -39,7 +41,8 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 
 void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters);
 
-/* The filter of the node at the offset, or null. */
+/* The filter of the node at the offset, or null: a walk asks at every large node, so
+ * this is one probe of a table of slots rather than a search. */
 const quorvexHashNodeFilter *quorvexHashNodeFiltersFind(const quorvexHashNodeFilters *filters, uint32_t offset);
 
 /* The bit of a code: the code scrambled, then scaled to the bit count. */

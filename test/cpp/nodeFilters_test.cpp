@@ -54,6 +54,29 @@ TEST(NodeFilters, StoredCodesPassAndOthersMostlyDoNot) {
 	quorvexHashNodeFiltersFree(&filters);
 }
 
+// Many filtered nodes: each offset finds its own filter through the slots (colliding
+// offsets among them), and an offset inside a node or of a small node finds none.
+TEST(NodeFilters, EveryFilteredNodeFoundByItsOffset) {
+	std::vector<uint8_t> bytes;
+	std::vector<uint32_t> large, small;
+	for (uint32_t i = 0; i < 700; i++) {
+		(i % 7 == 3 ? small : large).push_back((uint32_t)bytes.size());
+		putNode(bytes, codes(i % 7 == 3 ? 5 : 64 + i % 5, i));
+	}
+	quorvexHashNodeFilters filters;
+	ASSERT_EQ(STATUS_SUCCESS, quorvexHashNodeFiltersBuild(&filters, bytes.data(), (uint32_t)bytes.size()));
+	ASSERT_EQ(large.size(), filters.count);
+	for (uint32_t offset : large) {
+		const quorvexHashNodeFilter *f = quorvexHashNodeFiltersFind(&filters, offset);
+		ASSERT_NE(nullptr, f) << offset;
+		EXPECT_EQ(offset, f->offset);
+		EXPECT_EQ(nullptr, quorvexHashNodeFiltersFind(&filters, offset + 1)) << offset;
+	}
+	for (uint32_t offset : small) EXPECT_EQ(nullptr, quorvexHashNodeFiltersFind(&filters, offset)) << offset;
+	quorvexHashNodeFiltersFree(&filters);
+	EXPECT_EQ(nullptr, quorvexHashNodeFiltersFind(&filters, 0));
+}
+
 TEST(NodeFilters, BytesThatDoNotHoldWholeNodes) {
 	std::vector<uint8_t> bytes;
 	putNode(bytes, codes(100, 5));
