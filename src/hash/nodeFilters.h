@@ -15,8 +15,10 @@
 
 #include "status.h"
 
-/* Nodes with fewer codes are scanned without a filter. */
-#define QUORVEX_HASH_NODE_FILTER_MIN_CODES 64
+/* Every list node has a filter: even a table of a few codes costs a division per window
+ * (the slot is the code modulo the table size), which the filter's multiply and bit test
+ * spare about fifteen windows in sixteen. A single-hash node compares its one code. */
+#define QUORVEX_HASH_NODE_FILTER_MIN_CODES 2
 
 typedef struct quorvex_hash_node_filter_t {
 	uint32_t offset;      /* the node's byte offset in the nodes collection */

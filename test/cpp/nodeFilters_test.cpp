@@ -36,7 +36,7 @@ std::vector<uint32_t> codes(uint32_t count, uint32_t seed) {
 
 TEST(NodeFilters, StoredCodesPassAndOthersMostlyDoNot) {
 	std::vector<uint8_t> bytes;
-	putNode(bytes, codes(3, 1));  // too small for a filter
+	putNode(bytes, codes(1, 1));  // a single-hash node: no filter
 	const uint32_t second = (uint32_t)bytes.size();
 	const std::vector<uint32_t> stored = codes(500, 7);
 	putNode(bytes, stored);
@@ -55,13 +55,13 @@ TEST(NodeFilters, StoredCodesPassAndOthersMostlyDoNot) {
 }
 
 // Many filtered nodes: each offset finds its own filter through the slots (colliding
-// offsets among them), and an offset inside a node or of a small node finds none.
+// offsets among them), and an offset inside a node or of a single-hash node finds none.
 TEST(NodeFilters, EveryFilteredNodeFoundByItsOffset) {
 	std::vector<uint8_t> bytes;
 	std::vector<uint32_t> large, small;
 	for (uint32_t i = 0; i < 700; i++) {
 		(i % 7 == 3 ? small : large).push_back((uint32_t)bytes.size());
-		putNode(bytes, codes(i % 7 == 3 ? 5 : 64 + i % 5, i));
+		putNode(bytes, codes(i % 7 == 3 ? 1 : 2 + i % 70, i));
 	}
 	quorvexHashNodeFilters filters;
 	ASSERT_EQ(STATUS_SUCCESS, quorvexHashNodeFiltersBuild(&filters, bytes.data(), (uint32_t)bytes.size()));
