@@ -18,7 +18,7 @@ int32_t readInt32(const uint8_t *p) {
 
 uint32_t readUint32(const uint8_t *p) { return (uint32_t)readInt32(p); }
 
-/* Bits for a node of n records: 16 per record, so that about one window in sixteen of
+/* Bits for a node of n records: 16 per record, so that about one window in two hundred of
  * a text the node does not match passes; whole 64-bit words. */
 uint32_t bitsFor(uint32_t records) {
 	const uint64_t bits = ((uint64_t)records * 16 + 63) / 64 * 64;
@@ -87,8 +87,8 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 		f->bits = next;
 		const uint8_t *record = nodes + offset + kFixedSize;
 		for (uint32_t i = 0; i < records; i++, record += kRecordSize) {
-			const uint32_t bit = quorvexHashNodeFilterBit(readUint32(record), bits);
-			next[bit >> 6] |= UINT64_C(1) << (bit & 63);
+			const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(readUint32(record), bits);
+			next[probe.word] |= probe.mask;
 		}
 		next += bits / 64;
 		uint32_t slot = slotOf(offset, filters->slotMask);
