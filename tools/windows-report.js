@@ -65,12 +65,37 @@ function report(title, { names, components, requests }, top) {
   return out.join('\n');
 }
 
+// The longest walk of each component's User-Agent graph, in nodes: every node scans at
+// most one window per byte of the request, so this bounds windows per byte on any request.
+function longestWalks(oracle) {
+  const { parsed } = oracle;
+  const byOffset = new Map(parsed.nodes.map((n) => [n.offset, n]));
+  const memo = new Map();
+  const longest = (offset) => {
+    if (offset <= 0) return 0;
+    if (memo.has(offset)) return memo.get(offset);
+    memo.set(offset, Infinity); // a cycle shows as an unbounded walk
+    const n = byOffset.get(offset);
+    let best = longest(n.noMatchOffset);
+    // In a table, records of code 0 are empty slots or lead to a run of records.
+    for (const h of n.hashes) if (!(n.tableSize > 0 && h.code === 0)) best = Math.max(best, longest(h.nextOffset));
+    memo.set(offset, best + 1);
+    return best + 1;
+  };
+  return parsed.components.map((c) => {
+    const ua = c.pairs.find((pair) => pair.header.toLowerCase() === 'user-agent');
+    return { name: c.name, nodes: ua ? longest(parsed.rootNodes[ua.value].predictiveRoot) : 0 };
+  });
+}
+
 function main() {
   const root = path.join(__dirname, '..');
   const file = opt('--data', path.join(root, 'data', 'default.hash'));
   const top = Number(opt('--top', '20'));
   const only = opt('--mix', null);
   const oracle = loadOracle(fs.readFileSync(file));
+  const walks = longestWalks(oracle);
+  process.stdout.write(`Worst case: the longest walk of each User-Agent graph, nodes (so windows per byte at most): ${walks.map((w) => `${w.name} ${w.nodes}`).join(', ')}\n\n`);
   const mixes = [];
   if (!only || only === 'bench') mixes.push(['bench set (bench/user-agents.js)', require('../bench/user-agents').benchUserAgents()]);
   if (!only || only === 'long-tail') mixes.push(['long tail (bench/long-tail.js, distinct)', require('../bench/long-tail').longTailUserAgents()]);
