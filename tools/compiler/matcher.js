@@ -14,7 +14,9 @@
 // whole range; the node's "no match" branch leads to the next node. A tier may give
 // `cut`: texts longer than that are looked for by their last `cut` bytes, so that one
 // node holds texts of many lengths; texts whose cut windows would be confused keep their
-// whole length (in a node of their own, tried first).
+// whole length (in a node of their own, tried first). In the User-Agent graphs a tier of
+// many lengths is scanned once by anchor instead (oneScan below), the node per length
+// kept only for when its anchors mislead.
 
 const { windowHash } = require('../lib/hash');
 const { chooseAnchors } = require('./anchors');
