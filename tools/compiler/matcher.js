@@ -23,12 +23,12 @@ const { chooseAnchors } = require('./anchors');
 
 // A tier with texts of at least this many lengths is scanned once, by anchor.
 const ONE_SCAN_LENGTHS = 3;
-const ANCHOR_MIN = 4;
+const ANCHOR_MIN = 5;
 const ANCHOR_MAX = 8;
 // How many choices of anchors are tried before the node per length: an anchor found in
 // another text leads to the next choice, which looks for other bytes of every text.
 const ANCHOR_LOOKS = 2;
-const WIDE_ANCHOR = 10;
+const WIDE_ANCHOR = 8;
 
 const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
 const byteCode = (b) => ((b << 24) >> 24) >>> 0;
