@@ -12,7 +12,8 @@
 // the requests, each its fastest of three) and the ratios to ua-parser-js.
 // Options: --seconds N (time per library and mix, default 2), --preset Name (default
 // MaxPerformance), --data file, --quick (DeviceDetector, the object interface and
-// ua-parser-js only), --mix bench|long-tail (one mix only), --no-core.
+// ua-parser-js only), --mix bench|long-tail (one mix only; without it each mix runs in a
+// process of its own), --no-core.
 
 const fs = require('node:fs');
 const os = require('node:os');
@@ -68,12 +69,14 @@ function latencies(uas, fn) {
 const at = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 
 // The C++ core over the same lists (uas_bench's CoreMaxPerformance): Map(mix -> {perSecond, p50, p99, max}).
-function coreFigures(file) {
+function coreFigures(file, mixes) {
   const exe = path.join(__dirname, '..', 'build', 'default', 'uas_bench');
   if (!fs.existsSync(exe)) return null;
   writeBenchUserAgents();
   writeLongTailUserAgents();
-  const out = execFileSync(exe, ['--benchmark_filter=CoreMaxPerformance', '--benchmark_format=json'], {
+  const args = mixes.length === 1 ? [`--benchmark_filter=CoreMaxPerformance/longTail:${mixes[0] === 'long-tail' ? 1 : 0}/`]
+    : ['--benchmark_filter=CoreMaxPerformance'];
+  const out = execFileSync(exe, [...args, '--benchmark_format=json'], {
     cwd: path.join(__dirname, '..'), env: { ...process.env, QVX_BENCH_DATA: path.resolve(file) }, maxBuffer: 1 << 24,
   });
   const figures = new Map();
@@ -86,6 +89,16 @@ function coreFigures(file) {
 }
 
 function main() {
+  // Each mix in a process of its own: a JavaScript parser measured after other parsers
+  // have run on other requests is measured with their compiled code beside its own
+  // (ua-parser-js ran at a third of its speed on the long tail after bowser and
+  // device-detector-js had run on the bench set).
+  if (!onlyMix) {
+    for (const key of ['bench', 'long-tail']) {
+      execFileSync(process.execPath, [__filename, ...args, '--mix', key], { stdio: 'inherit' });
+    }
+    return;
+  }
   const { buildDefaultData } = require('../tools/build-default-data');
   const file = opt('--data', null) || buildDefaultData({ ifMissing: true });
   const { openEngine } = require('../tools/lib/engine');
@@ -134,7 +147,7 @@ function main() {
     const lat = latencies(uas, detect);
     results.push({ key, title, uas, bytes, runs, lat });
   }
-  const core = args.includes('--no-core') ? null : coreFigures(file);
+  const core = args.includes('--no-core') ? null : coreFigures(file, results.map((r) => r.key));
   const fmt = (x) => Math.round(x).toLocaleString('en-US');
   for (const { key, title, uas, bytes, runs, lat } of results) {
     const uap = runs.find((r) => r.name.startsWith('ua-parser-js'));
