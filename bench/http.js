@@ -6,6 +6,9 @@
 // file is replaced (rename onto it) a number of times, watched by the detector.
 //   node bench/http.js [--seconds 2] [--connections 10] [--rounds 9] [--replacements 100]
 //                      [--max-requests 2000000] [--pin serverCpu,loadCpu] [--json]
+//                      [--mix corpus|long-tail] [--no-reload]
+// --mix long-tail sends 200 distinct long-tail User-Agents (bench/long-tail.js) instead
+// of the corpus requests; --no-reload leaves out the run that replaces the data file.
 // The server runs in a child process, so that it and the load generator each have a core
 // (--pin puts them on the two CPUs named, with taskset).
 // Every run is bounded in time (--seconds, the reload run by the replacements) and in
@@ -76,7 +79,7 @@ function serve(mode, dataFile, requests) {
 
 // --- the load generator -----------------------------------------------------------------
 function parseArgs(argv) {
-  const a = { seconds: 2, connections: 10, rounds: 9, replacements: 100, maxRequests: 2000000, json: false, pin: null };
+  const a = { seconds: 2, connections: 10, rounds: 9, replacements: 100, maxRequests: 2000000, json: false, pin: null, mix: 'corpus', reload: true };
   for (let i = 0; i < argv.length; i++) {
     const x = argv[i];
     const num = () => { const n = Number(argv[++i]); if (!Number.isFinite(n) || n <= 0) throw new Error(`${x} takes a positive number`); return n; };
@@ -86,6 +89,11 @@ function parseArgs(argv) {
     else if (x === '--replacements') a.replacements = Math.round(num());
     else if (x === '--max-requests') a.maxRequests = Math.round(num());
     else if (x === '--json') a.json = true;
+    else if (x === '--no-reload') a.reload = false;
+    else if (x === '--mix') {
+      a.mix = argv[++i];
+      if (a.mix !== 'corpus' && a.mix !== 'long-tail') throw new Error('--mix takes corpus or long-tail');
+    }
     else if (x === '--pin') {
       a.pin = String(argv[++i] || '').split(',');
       if (a.pin.length !== 2 || !a.pin.every((c) => /^\d+$/.test(c))) throw new Error('--pin takes two CPU numbers: server,load');
@@ -109,6 +117,13 @@ function sampleRequests(n = 200) {
     if (out.length >= n) break;
   }
   return out;
+}
+
+// The first n long-tail User-Agents that are plain printable text, alone.
+function longTailRequests(n = 200) {
+  const { longTailUserAgents } = require('./long-tail');
+  return longTailUserAgents().filter((ua) => /^[\x20-\x7e]+$/.test(ua)).slice(0, n)
+    .map((ua) => ({ method: 'GET', path: '/', headers: { 'user-agent': ua } }));
 }
 
 function startServer(mode, dataFile, requests, a) {
@@ -214,7 +229,8 @@ async function main(argv) {
   if (a.pin) spawnSync('taskset', ['-p', '-c', a.pin[1], String(process.pid)], { stdio: 'ignore' });
   const { buildDefaultData } = require('../tools/build-default-data');
   const dataFile = buildDefaultData({ ifMissing: true });
-  const requests = sampleRequests();
+  const requests = a.mix === 'long-tail' ? longTailRequests() : sampleRequests();
+  if (!requests.length) throw new Error('no requests: the long-tail mix needs the validation files');
   const modes = ['plain', 'detect', 'middleware'];
   const rounds = await measureAll(modes, dataFile, requests, a);
   const median = (v) => {
@@ -224,7 +240,7 @@ async function main(argv) {
   const rps = (mode) => median(rounds.map((r) => r[mode].rps));
   const cost = (mode) => median(rounds.map((r) => 1 - r[mode].rps / r.plain.rps));
   const failed = rounds.reduce((n, r) => n + modes.reduce((m, k) => m + r[k].failed, 0), 0);
-  const reload = await reloadRun(dataFile, requests, a);
+  const reload = a.reload ? await reloadRun(dataFile, requests, a) : null;
   const summary = {
     date: new Date().toISOString(), node: process.version, cpus: os.cpus().length, cpu: os.cpus()[0].model, load: os.loadavg(),
     connections: a.connections, seconds: a.seconds, rounds: a.rounds, pin: a.pin,
@@ -234,15 +250,17 @@ async function main(argv) {
   if (a.json) process.stdout.write(`${JSON.stringify(summary)}\n`);
   else {
     const pct = (x) => `${(x * 100).toFixed(1)} %`;
+    process.stdout.write(`${a.mix === 'long-tail' ? '200 long-tail User-Agents' : '200 corpus requests'}, load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}\n`);
     process.stdout.write(`medians of ${a.rounds} rounds of ${a.seconds} s, ${a.connections} connections, ${failed} failed requests\n`);
     process.stdout.write(`plain node:http        ${Math.round(summary.plain)} requests/s\n`);
     process.stdout.write(`detect() alone         ${Math.round(summary.detect)} requests/s, costs ${pct(summary.detectCost)}\n`);
     process.stdout.write(`with the middleware    ${Math.round(summary.middleware)} requests/s, costs ${pct(summary.middlewareCost)}\n`);
-    process.stdout.write(`while replacing data   ${Math.round(reload.rps)} requests/s, ${reload.total} requests, ${reload.failed} failed, ` +
+    if (reload) process.stdout.write(`while replacing data   ${Math.round(reload.rps)} requests/s, ${reload.total} requests, ${reload.failed} failed, ` +
       `${reload.mismatches} differing detections, ${reload.replaced} replacements, ${reload.reloads} reloads, ` +
       `resident set ${reload.rssStartMiB.toFixed(1)} MiB at the start, ${reload.rssQuartersMiB.map((m) => m.toFixed(1)).join(' / ')} MiB at each quarter, ` +
       `${reload.rssMaxMiB.toFixed(1)} MiB at most\n`);
   }
+  if (!reload) return failed === 0 ? 0 : 1;
   return failed === 0 && reload.failed === 0 && reload.mismatches === 0 && reload.reloadErrors.length === 0 ? 0 : 1;
 }
 

@@ -415,8 +415,8 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 		const uint64_t *bits = filter->bits;
 		const uint32_t bitCount = filter->bitCount;
 		return scanRange(state, text, n, window, first, last, [&, bits, bitCount](uint32_t h, int32_t) {
-			const uint32_t bit = quorvexHashNodeFilterBit(h, bitCount);
-			if (h != 0 && ((bits[bit >> 6] >> (bit & 63)) & 1) == 0) {
+			const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(h, bitCount);
+			if ((bits[probe.word] & probe.mask) != probe.mask && h != 0) {
 				return false;
 			}
 			return (*hit = findCodeInNode(node, h)) >= 0;

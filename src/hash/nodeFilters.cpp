@@ -18,7 +18,7 @@ int32_t readInt32(const uint8_t *p) {
 
 uint32_t readUint32(const uint8_t *p) { return (uint32_t)readInt32(p); }
 
-/* Bits for a node of n records: 16 per record, so that about one window in sixteen of
+/* Bits for a node of n records: 16 per record, so that about one window in two hundred of
  * a text the node does not match passes; whole 64-bit words. */
 uint32_t bitsFor(uint32_t records) {
 	const uint64_t bits = ((uint64_t)records * 16 + 63) / 64 * 64;
@@ -40,6 +40,11 @@ template <typename Visit> void eachNode(const uint8_t *nodes, uint32_t size, Vis
 	}
 }
 
+/* The first slot of an offset: scrambled, then scaled to the slot count. */
+uint32_t slotOf(uint32_t offset, uint32_t mask) {
+	return (uint32_t)(((uint64_t)(offset * UINT32_C(0x9E3779B1)) * ((uint64_t)mask + 1)) >> 32);
+}
+
 } // namespace
 
 quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, const uint8_t *nodes, uint32_t size) {
@@ -58,9 +63,15 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 	if (count == 0) {
 		return STATUS_SUCCESS;
 	}
+	uint32_t slots = 16;
+	while (slots < count * 2 && slots < UINT32_C(0x80000000)) {
+		slots *= 2;
+	}
 	filters->filters = (quorvexHashNodeFilter *)malloc(sizeof(quorvexHashNodeFilter) * count);
 	filters->bits = (uint64_t *)calloc((size_t)words, sizeof(uint64_t));
-	if (filters->filters == NULL || filters->bits == NULL) {
+	filters->slots = (uint32_t *)calloc(slots, sizeof(uint32_t));
+	filters->slotMask = slots - 1;
+	if (filters->filters == NULL || filters->bits == NULL || filters->slots == NULL) {
 		quorvexHashNodeFiltersFree(filters);
 		return STATUS_INSUFFICIENT_MEMORY;
 	}
@@ -76,10 +87,15 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 		f->bits = next;
 		const uint8_t *record = nodes + offset + kFixedSize;
 		for (uint32_t i = 0; i < records; i++, record += kRecordSize) {
-			const uint32_t bit = quorvexHashNodeFilterBit(readUint32(record), bits);
-			next[bit >> 6] |= UINT64_C(1) << (bit & 63);
+			const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(readUint32(record), bits);
+			next[probe.word] |= probe.mask;
 		}
 		next += bits / 64;
+		uint32_t slot = slotOf(offset, filters->slotMask);
+		while (filters->slots[slot] != 0) {
+			slot = (slot + 1) & filters->slotMask;
+		}
+		filters->slots[slot] = filters->count;
 	});
 	return STATUS_SUCCESS;
 }
@@ -87,23 +103,21 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters) {
 	free(filters->filters);
 	free(filters->bits);
+	free(filters->slots);
 	memset(filters, 0, sizeof(*filters));
 }
 
 const quorvexHashNodeFilter *quorvexHashNodeFiltersFind(const quorvexHashNodeFilters *filters, uint32_t offset) {
-	uint32_t low = 0;
-	uint32_t high = filters->count;
-	while (low < high) {
-		const uint32_t middle = low + (high - low) / 2;
-		const uint32_t at = filters->filters[middle].offset;
-		if (at == offset) {
-			return &filters->filters[middle];
+	if (filters->slots == NULL) {
+		return NULL;
+	}
+	for (uint32_t slot = slotOf(offset, filters->slotMask);; slot = (slot + 1) & filters->slotMask) {
+		const uint32_t index = filters->slots[slot];
+		if (index == 0) {
+			return NULL;
 		}
-		if (at < offset) {
-			low = middle + 1;
-		} else {
-			high = middle;
+		if (filters->filters[index - 1].offset == offset) {
+			return &filters->filters[index - 1];
 		}
 	}
-	return NULL;
 }

@@ -15,8 +15,10 @@
 
 #include "status.h"
 
-/* Nodes with fewer codes are scanned without a filter. */
-#define QUORVEX_HASH_NODE_FILTER_MIN_CODES 64
+/* Every list node has a filter: even a table of a few codes costs a division per window
+ * (the slot is the code modulo the table size), which the filter's multiply and bit test
+ * spare about fifteen windows in sixteen. A single-hash node compares its one code. */
+#define QUORVEX_HASH_NODE_FILTER_MIN_CODES 2
 
 typedef struct quorvex_hash_node_filter_t {
 	uint32_t offset;      /* the node's byte offset in the nodes collection */
@@ -28,6 +30,8 @@ typedef struct quorvex_hash_node_filters_t {
 	uint32_t count;                 /* filters, sorted by offset */
 	quorvexHashNodeFilter *filters;
 	uint64_t *bits;                 /* one allocation for every filter's bits */
+	uint32_t *slots;                /* open addressing by offset: filter index + 1, 0 empty */
+	uint32_t slotMask;              /* slots - 1; a power of two, at least twice count */
 } quorvexHashNodeFilters;
 
 /* Builds filters for the nodes laid end to end from the start of the bytes, stopping at
@@ -39,12 +43,26 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 
 void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters);
 
-/* The filter of the node at the offset, or null. */
+/* The filter of the node at the offset, or null: a walk asks at every large node, so
+ * this is one probe of a table of slots rather than a search. */
 const quorvexHashNodeFilter *quorvexHashNodeFiltersFind(const quorvexHashNodeFilters *filters, uint32_t offset);
 
-/* The bit of a code: the code scrambled, then scaled to the bit count. */
-static inline uint32_t quorvexHashNodeFilterBit(uint32_t code, uint32_t bitCount) {
-	return (uint32_t)(((uint64_t)(code * UINT32_C(0x9E3779B1)) * bitCount) >> 32);
+/* Where a code's bits are: one 64-bit word of the filter and two bits in it, all from
+ * one scrambling multiply. Two bits in one word (a blocked filter) let about one absent
+ * code in two hundred pass at 16 bits per record, against one in sixteen with one bit,
+ * for one memory access still; every pass costs a probe of the node's records, which are
+ * far larger than the filter and seldom in cache. */
+typedef struct quorvex_hash_node_filter_probe_t {
+	uint32_t word;
+	uint64_t mask;
+} quorvexHashNodeFilterProbe;
+
+static inline quorvexHashNodeFilterProbe quorvexHashNodeFilterProbeOf(uint32_t code, uint32_t bitCount) {
+	const uint64_t y = (uint64_t)code * UINT64_C(0x9E3779B97F4A7C15);
+	quorvexHashNodeFilterProbe probe;
+	probe.word = (uint32_t)(((y >> 32) * (uint64_t)(bitCount >> 6)) >> 32);
+	probe.mask = (UINT64_C(1) << (y & 63)) | (UINT64_C(1) << ((y >> 6) & 63));
+	return probe;
 }
 
 /* False only when no record of the node holds the code. A code of 0 always passes: a
@@ -53,8 +71,8 @@ static inline bool quorvexHashNodeFilterMayHold(const quorvexHashNodeFilter *fil
 	if (code == 0) {
 		return true;
 	}
-	const uint32_t bit = quorvexHashNodeFilterBit(code, filter->bitCount);
-	return ((filter->bits[bit >> 6] >> (bit & 63)) & 1) != 0;
+	const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(code, filter->bitCount);
+	return (filter->bits[probe.word] & probe.mask) == probe.mask;
 }
 
 #endif

@@ -36,7 +36,7 @@ std::vector<uint32_t> codes(uint32_t count, uint32_t seed) {
 
 TEST(NodeFilters, StoredCodesPassAndOthersMostlyDoNot) {
 	std::vector<uint8_t> bytes;
-	putNode(bytes, codes(3, 1));  // too small for a filter
+	putNode(bytes, codes(1, 1));  // a single-hash node: no filter
 	const uint32_t second = (uint32_t)bytes.size();
 	const std::vector<uint32_t> stored = codes(500, 7);
 	putNode(bytes, stored);
@@ -50,8 +50,31 @@ TEST(NodeFilters, StoredCodesPassAndOthersMostlyDoNot) {
 	EXPECT_TRUE(quorvexHashNodeFilterMayHold(f, 0));
 	int passed = 0;
 	for (uint32_t c : codes(10000, 3)) passed += quorvexHashNodeFilterMayHold(f, c) ? 1 : 0;
-	EXPECT_LT(passed, 2500);
+	EXPECT_LT(passed, 400);  // two bits a code: about 2 % here, 16 bits for each code
 	quorvexHashNodeFiltersFree(&filters);
+}
+
+// Many filtered nodes: each offset finds its own filter through the slots (colliding
+// offsets among them), and an offset inside a node or of a single-hash node finds none.
+TEST(NodeFilters, EveryFilteredNodeFoundByItsOffset) {
+	std::vector<uint8_t> bytes;
+	std::vector<uint32_t> large, small;
+	for (uint32_t i = 0; i < 700; i++) {
+		(i % 7 == 3 ? small : large).push_back((uint32_t)bytes.size());
+		putNode(bytes, codes(i % 7 == 3 ? 1 : 2 + i % 70, i));
+	}
+	quorvexHashNodeFilters filters;
+	ASSERT_EQ(STATUS_SUCCESS, quorvexHashNodeFiltersBuild(&filters, bytes.data(), (uint32_t)bytes.size()));
+	ASSERT_EQ(large.size(), filters.count);
+	for (uint32_t offset : large) {
+		const quorvexHashNodeFilter *f = quorvexHashNodeFiltersFind(&filters, offset);
+		ASSERT_NE(nullptr, f) << offset;
+		EXPECT_EQ(offset, f->offset);
+		EXPECT_EQ(nullptr, quorvexHashNodeFiltersFind(&filters, offset + 1)) << offset;
+	}
+	for (uint32_t offset : small) EXPECT_EQ(nullptr, quorvexHashNodeFiltersFind(&filters, offset)) << offset;
+	quorvexHashNodeFiltersFree(&filters);
+	EXPECT_EQ(nullptr, quorvexHashNodeFiltersFind(&filters, 0));
 }
 
 TEST(NodeFilters, BytesThatDoNotHoldWholeNodes) {

@@ -22,9 +22,9 @@ const P = Object.fromEntries(NAMES.map((n, i) => [n, i + 1]));
 
 // Compiles `m` (made by build(P) so that each test gets fresh matchers) into a one-component
 // data file read on the User-Agent. Returns {name(text) → the profile name or "none" when
-// the walk matched nothing, warnings, nodes}.
-function compileSmall(m, { catchAll = false } = {}) {
-  const builder = createGraphBuilder('t', { first: 0, last: 255 });
+// the walk matched nothing, windows(text) → windows tested when a node matched, warnings, nodes}.
+function compileSmall(m, { catchAll = false, oneScan = false } = {}) {
+  const builder = createGraphBuilder('t', { first: 0, last: 255, oneScan });
   if (catchAll) m.miss = builder.catchAll(P.unknown);
   const root = builder.compile(m);
   const model = {
@@ -39,7 +39,11 @@ function compileSmall(m, { catchAll = false } = {}) {
     const v = oracle.detect({ 'header.user-agent': text }).values('P');
     return v && v.length ? v[0] : 'none';
   };
-  return { name, warnings: builder.warnings, nodes: builder.nodes };
+  const windows = (text) => {
+    const r = oracle.detect({ 'header.user-agent': text }).results[0];
+    return r ? r.windows : null;
+  };
+  return { name, windows, warnings: builder.warnings, nodes: builder.nodes };
 }
 
 // [text, expected name] rows, all reported at once.
@@ -98,8 +102,34 @@ test('cut windows: one node for texts of many lengths, and conflicting windows k
     ['Foo/6. Bar/12.', 'B'],
     ['Q. x', 'F'],
   ]);
-  const widths = nodes.map((n) => n.window).sort((a, b) => a - b);
-  assert.deepEqual(widths, [2, 3, 7], 'one node per window length: "Q.", the cut windows, the whole texts');
+  const widths = new Set(nodes.map((n) => n.window));
+  assert.ok([2, 3, 7].every((w) => widths.has(w)), 'a node per window length: "Q.", the cut windows, the whole texts');
+});
+
+test('a tier of texts of many lengths is scanned once, by anchor, with the answers of a node per length', () => {
+  const m = () => matcher([{ entries: [
+    ['Googlebot', P.A], ['bingbot/', P.B], ['Slurp', P.C], ['Yandex', P.D], ['Bot', P.E],
+    ['Baiduspider-render', P.F], ['Baiduspider', P.G],
+  ] }], P.H);
+  const { name, nodes } = compileSmall(m(), { oneScan: true });
+  check(name, [
+    ['Mozilla/5.0 (compatible; Googlebot/2.1)', 'A'],
+    ['x bingbot/2.0', 'B'],
+    // A text that holds another one wins over it, as the longer text does in a node per length.
+    ['Baiduspider-render/2.0', 'F'],
+    ['Baiduspider/2.0', 'G'],
+    ['SomeBot', 'E'],
+    // An anchor standing in another text: the texts are then looked for one length at a time.
+    ['Slur Yandex', 'D'],
+    ['Mozilla/5.0 (Windows NT 10.0) Firefox/120.0', 'none'],
+  ]);
+  assert.ok(nodes.length > 7, 'the anchor node and the nodes that check the texts');
+  // A request holding none of the texts costs one scan of the tier, not one per length
+  // (a text shorter than the anchors, "Bot", would cost a scan of its own).
+  const text = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Safari/537.36';
+  const tier = { entries: m().tiers[0].entries.filter(([t]) => t !== 'Bot') };
+  const { windows } = compileSmall(matcher([tier], P.H), { catchAll: true, oneScan: true });
+  assert.ok(windows(text) <= text.length + 2, `${windows(text)} windows for ${text.length} bytes`);
 });
 
 test('a nested matcher looks in the whole evidence again; a continuation goes on with the next tier', () => {

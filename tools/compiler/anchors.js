@@ -26,7 +26,7 @@ function gramCounts(width, references) {
 // Returns Map(token -> anchor) for tokens of at least `width` bytes; shorter tokens are
 // left out (the caller looks for them whole). An anchor that real requests often hold
 // makes its node hit where the token is not: the caller then checks the token whole.
-function chooseAnchors(tokens, width, { references = humanUserAgents(), preferPrefix = false } = {}) {
+function chooseAnchors(tokens, width, { references = humanUserAgents(), preferPrefix = false, preferSuffix = false, avoid = null } = {}) {
   const out = new Map();
   const shared = new Map();
   for (const t of tokens) {
@@ -41,12 +41,20 @@ function chooseAnchors(tokens, width, { references = humanUserAgents(), preferPr
   for (const t of tokens) {
     if (t.length < width) continue;
     let best = null;
+    // `avoid`: Map(token -> Set of anchors already looked for), for another look by other
+    // bytes; a token with no other substring keeps one of those.
+    const avoided = avoid && avoid.get(t);
+    const others = avoided ? t.length - width + 1 - avoided.size : 1;
     for (let i = 0; i + width <= t.length; i++) {
       const a = t.slice(i, i + width);
+      if (others > 0 && avoided && avoided.has(a)) continue;
       // With preferPrefix, anchors start their tokens wherever the references allow, so
       // that the first anchor in a request starts the first token.
       const sharedBy = shared.get(a).size > 1 ? 1 : 0;
-      const score = preferPrefix ? [inReferences.get(a) || 0, i, sharedBy] : [inReferences.get(a) || 0, sharedBy, i];
+      // With preferSuffix, ties go to the last bytes: a second look for tokens whose first
+      // anchors (from their first bytes) stood in another text looks for other bytes.
+      const score = preferPrefix ? [inReferences.get(a) || 0, i, sharedBy]
+        : [inReferences.get(a) || 0, sharedBy, preferSuffix ? t.length - i : i];
       if (!best || lessThan(score, best.score)) best = { a, score };
     }
     out.set(t, best.a);

@@ -13,9 +13,10 @@ const builders = {
   Browser: require('./graphs/browser'),
 };
 
-// Hint texts are short; User-Agents are scanned up to this position.
+// Hint texts are short; User-Agents are scanned up to this position, and a tier of
+// texts of many lengths once, by anchor (tools/compiler/matcher.js).
 const HINT_RANGE = { first: 0, last: 255 };
-const USER_AGENT_RANGE = { first: 0, last: 2047 };
+const USER_AGENT_RANGE = { first: 0, last: 2047, oneScan: true };
 
 // Returns {model, registries, warnings}. options: {crawlerExclude: Set of crawler
 // patterns to leave out, progress(message)}.
@@ -44,7 +45,7 @@ function compileModel(dataset, options = {}) {
       if (userAgent) m.miss = builder.catchAll(m.catchAll === undefined ? reg.unknown : m.catchAll);
       const root = builder.compile(m);
       if (typeof root === 'number') throw new Error(`${c.name} ${h.name}: the graph has no node`);
-      model.nodes.push(...builder.nodes);
+      for (const n of builder.nodes) model.nodes.push(n);
       warnings.push(...builder.warnings.map((w) => `${c.name} ${h.name}: ${w}`));
       headers.push({ name: h.name, performance: root, predictive: root });
       const shown = Array.isArray(h.name) ? h.name.join('+') : h.name;

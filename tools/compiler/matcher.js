@@ -14,9 +14,21 @@
 // whole range; the node's "no match" branch leads to the next node. A tier may give
 // `cut`: texts longer than that are looked for by their last `cut` bytes, so that one
 // node holds texts of many lengths; texts whose cut windows would be confused keep their
-// whole length (in a node of their own, tried first).
+// whole length (in a node of their own, tried first). In the User-Agent graphs a tier of
+// many lengths is scanned once by anchor instead (oneScan below), the node per length
+// kept only for when its anchors mislead.
 
 const { windowHash } = require('../lib/hash');
+const { chooseAnchors } = require('./anchors');
+
+// A tier with texts of at least this many lengths is scanned once, by anchor.
+const ONE_SCAN_LENGTHS = 3;
+const ANCHOR_MIN = 5;
+const ANCHOR_MAX = 8;
+// How many choices of anchors are tried before the node per length: an anchor found in
+// another text leads to the next choice, which looks for other bytes of every text.
+const ANCHOR_LOOKS = 2;
+const WIDE_ANCHOR = 8;
 
 const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
 const byteCode = (b) => ((b << 24) >> 24) >>> 0;
@@ -27,7 +39,17 @@ function isPrime(n) {
   for (let d = 2; d * d <= n; d++) if (n % d === 0) return false;
   return true;
 }
-const tableSizeFor = (count) => { let n = Math.max(3, count * 2 + 1); while (!isPrime(n)) n++; return n; };
+// Tables of up to 64 codes get twice as many slots, so that a lookup rarely meets a run
+// of colliding codes. The engine puts a bit filter before larger ones (src/hash/
+// nodeFilters.*), which keeps about fifteen in sixteen absent codes from the table, so
+// those get about one slot per code: colliding runs cost a few records more, empty
+// slots would cost many.
+const FILTERED_CODES = 64;
+const tableSizeFor = (count) => {
+  let n = Math.max(3, count < FILTERED_CODES ? count * 2 + 1 : count + 1);
+  while (!isPrime(n)) n++;
+  return n;
+};
 
 const matcher = (tiers, miss) => ({ tiers, miss });
 const continueAfter = (m, tier) => ({ continue: m, after: tier });
@@ -71,15 +93,152 @@ function tierWindows(tier, warn) {
   }));
 }
 
+const byText = (x, y) => (x[0] < y[0] ? -1 : x[0] > y[0] ? 1 : 0);
+
+// Map(text -> entries of longer texts that hold it and name another outcome), over the
+// entries [text, outcome] of one tier.
+function holdersOf(entries) {
+  const outcome = new Map(entries);
+  const shortest = entries.reduce((w, [t]) => Math.min(w, t.length), Infinity);
+  const out = new Map();
+  for (const e of entries) {
+    const [b, o] = e;
+    const seen = new Set();
+    for (let len = shortest; len < b.length; len++) {
+      for (let i = 0; i + len <= b.length; i++) {
+        const a = b.slice(i, i + len);
+        if (seen.has(a) || !outcome.has(a) || outcome.get(a) === o) continue;
+        seen.add(a);
+        if (!out.has(a)) out.set(a, []);
+        out.get(a).push(e);
+      }
+    }
+  }
+  return out;
+}
+
 // Compiles matchers into writer nodes (docs/datafile.md). `first`/`last` is the range of
-// window starts every node scans. Returns {compile(outcome) → target, nodes, warnings}.
-function createGraphBuilder(prefix, { first = 0, last = 2047 } = {}) {
+// window starts every node scans; with `oneScan` (the User-Agent graphs, whose texts are
+// long) a tier of texts of many lengths is scanned once by anchor instead of once per
+// length. Returns {compile(outcome) → target, nodes, warnings}.
+function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRange = false } = {}) {
   const nodes = [];
   const warnings = [];
   const warn = (m) => warnings.push(m);
   const memo = new Map();
   const tierStarts = new Map();
   let count = 0;
+
+  // One node per window length, longest first, each scanning the whole range; the last
+  // one's "no match" leads to `next`. Returns the first node's label, or `next`.
+  function chain(groups, next, group) {
+    for (let g = groups.length - 1; g >= 0; g--) {
+      const label = addNode(groups[g].width, groups[g].entries, next, group);
+      if (label) next = label;
+    }
+    return next;
+  }
+
+  function addNode(width, entries, noMatch, group) {
+    if (width < 1 || width > 128) { warn(`window of ${width} bytes left out`); return null; }
+    const seen = new Set();
+    const hashes = [];
+    for (const [text, o] of entries) {
+      const code = codeOf(text);
+      if (seen.has(code) || (code === 0 && entries.length > 1)) { warn(`"${text}" shares its code; left out`); continue; }
+      seen.add(code);
+      hashes.push({ code, next: compile(o) });
+    }
+    if (!hashes.length) return null;
+    const label = `${prefix}.${count++}`;
+    // sample and group name the node in cost reports; the writer does not read them.
+    const node = { label, first, last, window: width, hashes, noMatch, sample: entries[0][0], group };
+    if (hashes.length === 1) node.shape = 'single';
+    else { node.shape = 'table'; node.tableSize = tableSizeFor(hashes.length); }
+    nodes.push(node);
+    return label;
+  }
+
+  // A tier of texts of many lengths in one scan: one node finds the first anchor (a
+  // substring of one width that stands for its texts) of any text of the tier; the texts
+  // of that anchor are then checked whole. When none of them is there (the anchor stood
+  // in another text), the next anchor node looks for other bytes of every text, and only
+  // when ANCHOR_LOOKS of them have misled does the walk fall back on the tier's node per
+  // length (`exact`). No anchor in the request means no text of the tier (every text holds its
+  // anchor), so the tier's absence costs one scan instead of one per length. Texts
+  // shorter than the anchor width are looked for whole after the anchor node. Returns the
+  // anchor node's label, or null when the tier is better left to `exact` (anchors whose
+  // codes collide).
+  function oneScan(groups, cut, tierNext, exact, group, wide = 0) {
+    const texts = [];
+    for (const { entries } of groups) for (const e of entries) texts.push(e);
+    // A cut tier reads versions: most of its texts are cut windows, which serve as their
+    // own anchors. Otherwise the shortest text decides, so that few are left to look for
+    // whole when no anchor stands in the request.
+    const width = wide || (cut ? Math.min(cut, 128)
+      : Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity))));
+    // Where every choice of anchors misled, the texts of many lengths are looked for by
+    // wider anchors before the node per length: a wider anchor rarely stands in another text.
+    if (!wide && !cut && width < WIDE_ANCHOR && groups.filter((g) => g.width > WIDE_ANCHOR).length >= ONE_SCAN_LENGTHS) {
+      exact = oneScan(groups, 0, tierNext, exact, group, WIDE_ANCHOR) || exact;
+    }
+    const long = texts.filter(([t]) => t.length >= width && t.length <= 128);
+    const short = groups.filter((g) => g.width < width);
+    // A text that holds another text of the tier with another outcome is checked with
+    // the texts of that one's anchor too, so that, as in the node per length, the longer
+    // text wins wherever the anchor found is its own or the shorter text's.
+    const holders = holdersOf(texts);
+    // Texts shorter than the cut windows of a cut tier (the few kept whole) are found in
+    // one scan of their own rather than one per length.
+    let afterAnchors = chain(short, tierNext, group);
+    if (cut && short.length >= 2) afterAnchors = oneScan(short, 0, tierNext, afterAnchors, group) || afterAnchors;
+    const tokens = long.map(([t]) => t);
+    const choices = [];
+    const avoid = new Map(tokens.map((t) => [t, new Set()]));
+    for (let level = 0; level < ANCHOR_LOOKS; level++) {
+      const anchors = chooseAnchors(tokens, width, level === 0 ? { preferSuffix: true } : { avoid });
+      for (const t of tokens) avoid.get(t).add(anchors.get(t));
+      choices.push(anchors);
+    }
+    let misled = exact;
+    for (let level = ANCHOR_LOOKS - 1; level >= 0; level--) {
+      misled = anchorNode(long, choices[level], holders, width, afterAnchors, misled, group);
+      if (!misled) return null;
+    }
+    return misled;
+  }
+
+  // The node of one choice of anchors: each anchor leads to its texts checked whole,
+  // longest first, and from there, when none is there, to `misled`.
+  function anchorNode(long, anchors, holders, width, noMatch, misled, group) {
+    const byAnchor = new Map();
+    for (const e of long) {
+      const a = anchors.get(e[0]);
+      if (!byAnchor.has(a)) byAnchor.set(a, new Set());
+      byAnchor.get(a).add(e);
+      for (const h of holders.get(e[0]) || []) byAnchor.get(a).add(h);
+    }
+    const codes = new Set();
+    for (const a of byAnchor.keys()) {
+      const c = codeOf(a);
+      if (codes.has(c) || (c === 0 && byAnchor.size > 1)) return null;
+      codes.add(c);
+    }
+    const entries = [];
+    for (const [a, set] of byAnchor) {
+      const list = [...set];
+      if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
+      const byWidth = new Map();
+      for (const e of list) {
+        if (!byWidth.has(e[0].length)) byWidth.set(e[0].length, []);
+        byWidth.get(e[0].length).push(e);
+      }
+      const check = [...byWidth.keys()].sort((x, y) => y - x).map((w) => ({ width: w, entries: byWidth.get(w).sort(byText) }));
+      entries.push([a, { node: chain(check, misled, group) }]);
+    }
+    entries.sort(byText);
+    return addNode(width, entries, noMatch, group);
+  }
 
   function compile(outcome) {
     if (typeof outcome === 'number') return outcome;
@@ -97,25 +256,9 @@ function createGraphBuilder(prefix, { first = 0, last = 2047 } = {}) {
     tierStarts.set(m, starts);
     for (let t = m.tiers.length - 1; t >= 0; t--) {
       const groups = tierWindows(m.tiers[t], warn);
-      for (let g = groups.length - 1; g >= 0; g--) {
-        const { width, entries } = groups[g];
-        if (width < 1 || width > 128) { warn(`window of ${width} bytes left out`); continue; }
-        const seen = new Set();
-        const hashes = [];
-        for (const [text, o] of entries) {
-          const code = codeOf(text);
-          if (seen.has(code) || (code === 0 && entries.length > 1)) { warn(`"${text}" shares its code; left out`); continue; }
-          seen.add(code);
-          hashes.push({ code, next: compile(o) });
-        }
-        if (!hashes.length) continue;
-        const label = `${prefix}.${count++}`;
-        const node = { label, first, last, window: width, hashes, noMatch: next };
-        if (hashes.length === 1) node.shape = 'single';
-        else { node.shape = 'table'; node.tableSize = tableSizeFor(hashes.length); }
-        nodes.push(node);
-        next = label;
-      }
+      const tierNext = next;
+      next = chain(groups, next, `${memo.size}.${t}`);
+      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`) || next;
       starts[t] = next;
     }
     // A tier whose windows all dropped out starts where the next one does.

@@ -46,9 +46,10 @@ function loadOracle(image) {
   const valueNames = parsed.values.map((v) => v.name);
   const propsByComponent = parsed.components.map((_, ci) => parsed.properties.map((p, i) => [p, i]).filter(([p]) => p.componentIndex === ci));
 
-  // One walk from a root offset over the text's bytes: {matched, profileOffset, nodes}.
+  // One walk from a root offset over the text's bytes: {matched, profileOffset, nodes,
+  // windows} (windows: how many window hashes were tested against nodes' codes).
   const walk = (root, bytes) => {
-    let offset = root; let F = 0; let L = 0; let matched = 0; let first = true; let visited = 0;
+    let offset = root; let F = 0; let L = 0; let matched = 0; let first = true; let visited = 0; let windows = 0;
     while (offset > 0) {
       const node = nodes.get(offset);
       if (!node) throw new Error(`no node at ${offset}`);
@@ -60,6 +61,7 @@ function loadOracle(image) {
         let h = 0;
         for (let i = F; i < F + W; i++) h = (Math.imul(h, HASH_MULTIPLIER) + signed8(bytes[i])) >>> 0;
         for (let p = F; ; p++) {
+          windows++;
           let k;
           if (node.codes.length === 1) k = node.codes[0] === h ? 0 : -1; else k = findCode(node, h);
           if (k >= 0) { target = node.next[k]; matched++; break; }
@@ -69,7 +71,7 @@ function loadOracle(image) {
       }
       offset = target;
     }
-    return { matched: matched > 0, profileOffset: -offset, nodes: visited };
+    return { matched: matched > 0, profileOffset: -offset, nodes: visited, windows };
   };
 
   const componentRoots = parsed.components.map((c) => c.pairs.map((pair) => ({
@@ -77,7 +79,8 @@ function loadOracle(image) {
   })));
 
   // evidence: {"header.user-agent": "...", "query.x": ...}. Returns per component
-  // {profileId, profileOffset, method, header} or null, and values(property name).
+  // {profileId, profileOffset, method, header, nodes, windows} or null (nodes and windows
+  // count every walk made for the component, unmatched ones included), and values(name).
   function detect(evidence, { usePerformanceGraph = false, usePredictiveGraph = true } = {}) {
     const byPrefix = { query: new Map(), header: new Map() };
     for (const [k, v] of Object.entries(evidence)) {
@@ -86,6 +89,8 @@ function loadOracle(image) {
       if (byPrefix[prefix]) byPrefix[prefix].set(field, String(v));
     }
     const results = parsed.components.map((c, ci) => {
+      let nodesWalked = 0; let windowsTested = 0;
+      const counted = (w) => { nodesWalked += w.nodes; windowsTested += w.windows; return w; };
       for (const prefix of ['query', 'header']) {
         const fields = byPrefix[prefix];
         for (const entry of componentRoots[ci]) {
@@ -97,11 +102,12 @@ function loadOracle(image) {
           for (const text of texts) {
             const bytes = Buffer.from(text, 'utf8');
             let r = null; let method = null;
-            if (usePerformanceGraph) { const w = walk(entry.roots.performanceRoot, bytes); if (w.matched) { r = w; method = 'PERFORMANCE'; } }
-            if (!r && usePredictiveGraph) { const w = walk(entry.roots.predictiveRoot, bytes); if (w.matched) { r = w; method = 'PREDICTIVE'; } }
+            if (usePerformanceGraph) { const w = counted(walk(entry.roots.performanceRoot, bytes)); if (w.matched) { r = w; method = 'PERFORMANCE'; } }
+            if (!r && usePredictiveGraph) { const w = counted(walk(entry.roots.predictiveRoot, bytes)); if (w.matched) { r = w; method = 'PREDICTIVE'; } }
             if (r) {
               const profile = profileByOffset.get(r.profileOffset);
-              return { profileOffset: r.profileOffset, profileId: profile ? profile.profileId : null, method, header: entry.header, profile };
+              return { profileOffset: r.profileOffset, profileId: profile ? profile.profileId : null, method, header: entry.header, profile,
+                nodes: nodesWalked, windows: windowsTested };
             }
           }
         }
