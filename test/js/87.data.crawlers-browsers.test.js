@@ -67,6 +67,7 @@ test('people on older and rarer software are people', opts, check([
   ['KDDI UP.Browser', 'KDDI-CA3C UP.Browser/6.2_7.2.7.1.K.7.101 (GUI) MMP/2.0', PERSON],
   ['SoftBank NetFront', 'SoftBank/1.0/930SH/SHJ001/SN353678012345678 Browser/NetFront/3.4 Profile/MIDP-2.0 Configuration/CLDC-1.1', PERSON],
   ['Nokia Series 40', 'Nokia6300/2.0 (07.21) Profile/MIDP-2.0 Configuration/CLDC-1.1', PERSON],
+  ['a Java ME phone whose runtime writes Java/1.0', 'LG-KP500 Teleca/WAP2.0 LGJava/1.0 Profile/MIDP-2.1 Configuration/CLDC-1.1', { ...PERSON, DeviceType: 'FeaturePhone' }],
   // Desktops of other eras.
   ['Windows ME', 'Mozilla/4.0 (compatible; MSIE 5.5; Windows 98; Win 9x 4.90)', PERSON],
   ['Haiku WebPositive', 'Mozilla/5.0 (X11; Haiku x86_64) AppleWebKit/609.1.20 (KHTML, like Gecko) WebPositive/1.3 Version/12.0 Safari/609.1.20', PERSON],

@@ -7,8 +7,8 @@
 //   crawlerItems   every crawler rule's tokens (tools/knowledge/crawlers), each to
 //                  a Crawler profile with the rule's CrawlerName and CrawlerCategory (that of
 //                  a generic word from the words of the request); a rule
-//                  with `humanWith` goes on with the rest of the graph when one of those
-//                  texts is in the request too
+//                  with `humanWith` goes on with the device tokens and the rest of the graph
+//                  when one of those texts is in the request too
 //   peopleItems    after every device, platform and maker tier: the words of a person's
 //                  software, each to the component's Unknown profile (a person on a device
 //                  the request does not name)
@@ -36,13 +36,13 @@ function crawlerProfile(reg, profile, name, category) {
 
 // [token, outcome] for every crawler rule. `top` is the hardware graph's matcher; a
 // request that turns out human goes on after its first tier.
-function crawlerItems(reg, top, rules, profile) {
+function crawlerItems(reg, top, rules, profile, human = continueAfter(top, 0)) {
   const items = [];
   const byWords = categoryWords(reg, profile);
   for (const r of rules) {
     // A generic word tells that a crawler sent the request, and the words around it what for.
     let to = r.tier === 'generic' && r.category === 'Other' ? byWords : crawlerProfile(reg, profile, r.name, r.category);
-    if (r.humanWith) to = matcher([{ entries: r.humanWith.map((t) => [t, continueAfter(top, 0)]) }], to);
+    if (r.humanWith) to = matcher([{ entries: r.humanWith.map((t) => [t, human]) }], to);
     for (const t of r.tokens) items.push([t, to]);
   }
   return items;
@@ -53,8 +53,11 @@ function crawlerItems(reg, top, rules, profile) {
 // wherever it stands (Googlebot-Mobile writes a Nokia's User-Agent before its own name), so
 // a device token leads to a second look for crawler tokens, and only then to the device
 // tokens alone. `tier(m, items)` makes a tier of `m` whose misses go on after it.
-function crawlersFirst(top, crawlerItems, deviceItems, tier) {
+// `crawlerItems(human)` gives the crawler items, where `human` is what a rule's `humanWith`
+// text leads to: the device tokens alone, then the rest of the graph.
+function crawlersFirst(top, crawlerItemsOf, deviceItems, tier) {
   const devicesAlone = matcher([tier(top, deviceItems)], continueAfter(top, 0));
+  const crawlerItems = crawlerItemsOf(devicesAlone);
   const unlessCrawler = matcher([], devicesAlone);
   unlessCrawler.tiers = [tier(unlessCrawler, crawlerItems)];
   return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, unlessCrawler])]);

@@ -105,7 +105,7 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     earlier.push(...own);
   }
   // A crawler's token wins over a device's wherever it stands (graphs/crawler.js).
-  return crawler.crawlersFirst(top, crawler.crawlerItems(reg, top, rules, hardwareProfile), items, (m, list) => tokenTier(m, 0, list, TOKEN_ANCHOR));
+  return crawler.crawlersFirst(top, (human) => crawler.crawlerItems(reg, top, rules, hardwareProfile, human), items, (m, list) => tokenTier(m, 0, list, TOKEN_ANCHOR));
 }
 
 // The device rules read with the crawler tokens, in the order of the form precedence.

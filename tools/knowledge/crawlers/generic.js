@@ -43,7 +43,7 @@ const tools = [
   { name: 'Scrapy', tokens: ['Scrapy/'], reason: 'Python crawling framework', category: 'Library or tool' },
   { name: 'Go-http-client', tokens: ['Go-http-client/'], reason: 'Go standard library', category: 'Library or tool' },
   { name: 'colly', tokens: ['colly'], reason: 'Go crawling framework', category: 'Library or tool' },
-  { name: 'Java', tokens: ['Java/1', 'Java/2'], reason: 'the JDK\'s HttpURLConnection ("Java/1.8.0_151", "Java/17.0.2"); a digit follows, unlike the "Java/HWJa/1.0" of Java phones', category: 'Library or tool' },
+  { name: 'Java', tokens: ['Java/1', 'Java/2'], reason: 'the JDK\'s HttpURLConnection ("Java/1.8.0_151", "Java/17.0.2"); a digit follows, unlike the "Java/HWJa/1.0" of Java phones; a maker\'s Java ME runtime ("HuaweiJava/1.0 Profile/MIDP-2.0 Configuration/CLDC-1.1") names its MIDP profile', category: 'Library or tool', humanWith: ['Profile/MIDP', 'Configuration/CLDC'] },
   { name: 'Apache-HttpClient', tokens: ['Apache-HttpClient/', 'Jakarta Commons-HttpClient/'], reason: 'Java library', category: 'Library or tool' },
   { name: 'node-fetch', tokens: ['node-fetch'], reason: 'Node.js library', category: 'Library or tool' },
   { name: 'undici', tokens: ['undici'], reason: 'Node.js HTTP client behind its fetch', category: 'Library or tool' },
