@@ -366,7 +366,7 @@ export interface DefaultProperties {
   readonly IsCrawler: boolean | null;
   /** The name of the crawler; Unknown for a person, and for a crawler known only by a generic word. */
   readonly CrawlerName: string | null;
-  /** The kind of crawler. */
+  /** What the crawler is for: AI crawler, AI assistant, AI search, Search engine, Link preview, SEO, Monitoring, Feed reader, Archiver, Security scanner, Library or tool, Headless browser or Other; Unknown for a person. */
   readonly CrawlerCategory: string | null;
   /** The name of the operating system. */
   readonly PlatformName: string | null;
