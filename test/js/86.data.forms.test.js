@@ -10,23 +10,9 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { moduleAvailable, openEngine } = require('../../tools/lib/engine');
+const { formatsEngine } = require('./formats-data');
 
-let detect = null;
-let skip = false;
-if (!moduleAvailable() || !require('../../index.js').EngineHashSwig) skip = 'the native module is not built';
-else {
-  try {
-    let file = process.env.QVX_FORMATS_DATA || path.join(__dirname, '..', '..', 'data', 'default.hash');
-    if (!fs.existsSync(file)) file = require('../../tools/build-default-data').buildDefaultData({ ifMissing: true, quiet: true });
-    ({ detect } = openEngine(file, { preset: 'MaxPerformance' }));
-  } catch (e) {
-    skip = `data/default.hash cannot be built: ${e.message}`;
-  }
-}
-if (skip) process.stdout.write(`# 86.data.forms skipped: ${skip}\n`);
+const { detect, skip } = formatsEngine('86.data.forms');
 
 const PROPS = ['DeviceType', 'IsMobile', 'HardwareVendor', 'HardwareModel', 'PlatformName', 'PlatformVersion', 'IsCrawler'];
 // Short names of the wanted values: [DeviceType, HardwareVendor, PlatformName]; null leaves
