@@ -76,33 +76,33 @@ TEST(Image, ALargeImageGoesBackToTheSystemAfterALargeFree) {
 
 // The image of a data set, built as each kind of engine builds one, is mapped, and
 // gone once the data set is freed. Memory handed over by a caller stays on its terms.
+// Under AddressSanitizer, where images come from malloc, the rest is still checked.
 TEST(Image, DataSetImagesAreMappedAndGoWithTheirDataSet) {
 	freeOneLargeMallocBlock();
 	const std::vector<uint8_t> file = readFixture("hash-bench");
 	ASSERT_GE(file.size(), QUORVEX_IMAGE_MAP_THRESHOLD);
-	{
-		void *probe = quorvexImageAllocate(QUORVEX_IMAGE_MAP_THRESHOLD);
-		const bool mapping = quorvexImageIsMapped(probe);
-		quorvexImageFree(probe);
-		if (!mapping) GTEST_SKIP() << "images come from malloc in this build (AddressSanitizer)";
-	}
+	void *probe = quorvexImageAllocate(QUORVEX_IMAGE_MAP_THRESHOLD);
+	const bool mapping = quorvexImageIsMapped(probe);
+	quorvexImageFree(probe);
 
 	// A whole file read into memory.
-	HashManager inMemory;
-	ASSERT_EQ(STATUS_SUCCESS, inMemory.initFromFile("hash-bench", quorvexHashInMemoryConfig));
-	quorvexDataSetHash *dataSet = quorvexDataSetHashGet(inMemory.get());
+	quorvexPropertiesRequired all = { nullptr, 0, nullptr, nullptr };
+	QUORVEX_EXCEPTION_CREATE;
+	quorvexResourceManager inMemory = {};
+	ASSERT_EQ(STATUS_SUCCESS, quorvexHashInitManagerFromFile(&inMemory, &quorvexHashInMemoryConfig, &all,
+		fixturePath("hash-bench").c_str(), exception));
+	quorvexDataSetHash *dataSet = quorvexDataSetHashGet(&inMemory);
 	const void *image = dataSet->b.image;
 	EXPECT_EQ(nullptr, dataSet->b.memoryToFree);
-	ASSERT_TRUE(quorvexImageIsMapped(image));
+	ASSERT_NE(nullptr, image);
+	EXPECT_EQ(mapping, quorvexImageIsMapped(image));
 	EXPECT_EQ(file.size() - QUORVEX_HASH_HEADER_SIZE, quorvexHashDataSetMemorySize(dataSet));
 	quorvexDataSetHashRelease(dataSet);
-	quorvexResourceManagerFree(inMemory.get());
-	EXPECT_TRUE(unmapped(image, file.size()));
+	quorvexResourceManagerFree(&inMemory);
+	if (mapping) EXPECT_TRUE(unmapped(image, file.size()));
 
 	// Loaded collections: the largest one is mapped; the total is what was loaded.
 	quorvexResourceManager loaded = {};
-	quorvexPropertiesRequired all = { nullptr, 0, nullptr, nullptr };
-	QUORVEX_EXCEPTION_CREATE;
 	ASSERT_EQ(STATUS_SUCCESS, quorvexHashInitManagerFromFile(&loaded, &quorvexHashHighPerformanceConfig, &all,
 		fixturePath("hash-bench").c_str(), exception));
 	dataSet = quorvexDataSetHashGet(&loaded);
@@ -112,12 +112,12 @@ TEST(Image, DataSetImagesAreMappedAndGoWithTheirDataSet) {
 		if (c->size > largest->size) largest = c;
 	}
 	auto *state = (quorvexCollectionMemory *)largest->state;
-	if (largest->size >= QUORVEX_IMAGE_MAP_THRESHOLD) EXPECT_TRUE(quorvexImageIsMapped(state->memoryToFree));
+	EXPECT_EQ(mapping && largest->size >= QUORVEX_IMAGE_MAP_THRESHOLD, quorvexImageIsMapped(state->memoryToFree));
 	const void *block = state->memoryToFree;
 	const size_t blockSize = largest->size;
 	quorvexDataSetHashRelease(dataSet);
 	quorvexResourceManagerFree(&loaded);
-	if (blockSize >= QUORVEX_IMAGE_MAP_THRESHOLD) EXPECT_TRUE(unmapped(block, blockSize));
+	if (mapping && blockSize >= QUORVEX_IMAGE_MAP_THRESHOLD) EXPECT_TRUE(unmapped(block, blockSize));
 
 	// Served from the file: nothing of the collections is held.
 	HashManager fromFile;
