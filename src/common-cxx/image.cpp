@@ -6,8 +6,7 @@
  * 14 MB file some 3,500 faults, which made a reload from a file three to four times as
  * slow as one reusing freed heap memory. An image of 2 MiB or more is therefore a mapping
  * aligned to 2 MiB and offered for transparent huge pages (MADV_HUGEPAGE; nothing happens
- * where the kernel has them off), so that it faults in a few large pages; the detection
- * then also walks it with fewer TLB misses. */
+ * where the kernel has them off), so that it faults in a few large pages. */
 #include "image.h"
 
 #include <stdint.h>
