@@ -18,7 +18,11 @@
 // resident set after the warm-up (--warmup seconds, default a tenth of the run, at
 // least 30 and at most 60: the workers' heaps and allocator arenas grow to their
 // working size in the first half minute) and at the end, which must agree within
-// 10%, with the resident set every 10 seconds beside them. Exit status 1
+// 10%, with the resident set every 10 seconds beside them. Each of the two is the
+// median of the samples of 10 seconds (one per replacement): all engines reload at
+// once after a replacement, each holding two data sets while it builds the next, and a
+// retired data set may wait for its last results to be collected, so one sample is a
+// phase of that cycle rather than the level of memory. Exit status 1
 // when there are errors or the resident set grew by more than 10%.
 //
 // The APIs are a table (API below): each gives a worker an engine over a file, a way
@@ -260,6 +264,10 @@ async function main() {
   const warmup = (o.warmup !== null ? o.warmup : Math.min(60, Math.max(30, o.duration * 0.1))) * 1000;
   let rssStart = null;
   let rssPeak = 0;
+  const window = 10000;
+  const startSamples = [];
+  let endSamples = [];
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const rssTrace = [];
   let lastLine = started;
   await new Promise((resolve) => {
@@ -277,7 +285,10 @@ async function main() {
       }
       const rss = process.memoryUsage().rss / 1048576;
       rssPeak = Math.max(rssPeak, rss);
-      if (rssStart === null && now - started >= warmup) rssStart = rss;
+      if (now - started >= warmup && now - started < warmup + window) startSamples.push(rss);
+      endSamples.push([now, rss]);
+      if (endSamples.length > 1 && endSamples[0][0] < now - window) endSamples = endSamples.filter(([t]) => t >= now - window);
+      if (rssStart === null && now - started >= warmup + window) rssStart = median(startSamples);
       if (now - lastLine >= 10000) {
         lastLine = now;
         rssTrace.push(Math.round(rss));
@@ -290,7 +301,9 @@ async function main() {
       }
     }, o.interval);
   });
-  const rssEnd = process.memoryUsage().rss / 1048576;
+  const rssLast = process.memoryUsage().rss / 1048576;
+  if (rssStart === null && startSamples.length) rssStart = median(startSamples);
+  const rssEnd = endSamples.length ? median(endSamples.map(([, r]) => r)) : rssLast;
   Atomics.store(flags, 0, 1);
   await Promise.all(exits);
   const seconds = (Date.now() - started) / 1000;
@@ -305,7 +318,8 @@ async function main() {
     mainReloads: { accepted: main.accepted, refused: main.refused },
     errors: { total: errors, thrown: totals.errors, notOneDataSet: totals.mixed, refusalsWithoutFile: totals.unnamed + main.unnamed,
       damagedAccepted: main.damagedAccepted },
-    residentMiB: { warmupSeconds: warmup / 1000, afterWarmup: rssStart && Math.round(rssStart), end: Math.round(rssEnd), peak: Math.round(rssPeak),
+    residentMiB: { warmupSeconds: warmup / 1000, windowSeconds: window / 1000, afterWarmup: rssStart && Math.round(rssStart),
+      end: Math.round(rssEnd), last: Math.round(rssLast), peak: Math.round(rssPeak),
       growth: Number((growth * 100).toFixed(1)), every10s: rssTrace },
     samples: totals.samples,
   };
@@ -315,7 +329,7 @@ async function main() {
     `${replacements} replacements (${summary.damagedReplacements} damaged); worker reloads ${totals.accepted} accepted / ` +
     `${totals.refused} refused; main reloads ${main.accepted} accepted / ${main.refused} refused; errors ${errors}; ` +
     `resident ${summary.residentMiB.afterWarmup} MiB after the warm-up, ${summary.residentMiB.end} MiB at the end ` +
-    `(${summary.residentMiB.growth}%), peak ${summary.residentMiB.peak} MiB`);
+    `(${summary.residentMiB.growth}%; medians of 10 s), last sample ${summary.residentMiB.last} MiB, peak ${summary.residentMiB.peak} MiB`);
   for (const s of totals.samples) console.log(`  ${s}`);
   process.exitCode = errors === 0 && growth <= 0.1 ? 0 : 1;
 }

@@ -346,6 +346,12 @@ void Call::keep(v8::Local<v8::Value> value, const char *slot) {
 	(void)info.This()->SetPrivate(context, key, value);
 }
 
+void Call::accountReceiver(std::size_t bytes) {
+	constexpr auto most = static_cast<std::size_t>(INT64_MAX - proxyExternalBytes);
+	setExternalSize(state, recordOf(info.This()),
+		proxyExternalBytes + static_cast<int64_t>(bytes < most ? bytes : most));
+}
+
 void Call::construct(void *ptr, TypeId type) {
 	if (setPrivateData(state, info.This(), ptr, typeOf(type), true)) info.GetReturnValue().Set(info.This());
 }

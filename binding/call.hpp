@@ -141,6 +141,8 @@ struct Call {
 	}
 	// Makes the receiver of a constructor the owning proxy of `ptr`.
 	void construct(void *ptr, TypeId type);
+	// Tells the isolate that the receiver's native object holds `bytes` beyond its proxy.
+	void accountReceiver(std::size_t bytes);
 	// Keeps `value` reachable as long as the receiver is.
 	void keep(v8::Local<v8::Value> value, const char *slot);
 };

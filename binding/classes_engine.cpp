@@ -2,7 +2,9 @@
  * process-wide element data key, and the hash engine built from a file or from memory.
  * An engine keeps pointers to the configuration and property selection it was built
  * from, so its proxy keeps their proxies reachable; the metadata and key list it lends
- * keep the engine's proxy reachable in turn. */
+ * keep the engine's proxy reachable in turn. An engine's proxy reports the memory of
+ * its data set to the isolate, renewed by every refresh, so that engines nothing refers
+ * to any more are collected while their data sets are still what fills memory. */
 #include <mutex>
 
 #include "classes.hpp"
@@ -15,6 +17,21 @@ using namespace Quorvex::Common;
 
 #ifdef QVX_HAVE_ENGINE_BASE
 constexpr const char *engineSelf = "EngineBase *";
+
+// The memory the engine's active data set holds; 0 for an engine of another kind or
+// when it cannot be read (the accounting is then the proxy's own).
+std::size_t dataBytesOf(EngineBase *e) {
+#ifdef QVX_HAVE_HASH
+	try {
+		if (auto *hash = dynamic_cast<Quorvex::DeviceDetection::Hash::EngineHash *>(e)) {
+			return hash->getDataSetMemorySize();
+		}
+	} catch (...) {
+	}
+#endif
+	(void)e;
+	return 0;
+}
 
 // The receiver as an engine of class E; the shared wrappers below run for EngineBase
 // (on the base class) and for EngineHash (whose class defines them again).
@@ -51,13 +68,15 @@ MethodDef refreshData() {
 	return {"refreshData", {
 		{0, [](Call &c) {
 			E *e;
-			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e)) c.native([&] { e->refreshData(); });
+			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e) && c.native([&] { e->refreshData(); })) {
+				c.accountReceiver(dataBytesOf(e));
+			}
 		}},
 		{1, [](Call &c) {
 			E *e;
 			CText file;
 			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e) && c.cText(0, "char const *", file)) {
-				c.native([&] { e->refreshData(file.c_str()); });
+				if (c.native([&] { e->refreshData(file.c_str()); })) c.accountReceiver(dataBytesOf(e));
 			}
 		}},
 		{2, [](Call &c) {
@@ -66,7 +85,9 @@ MethodDef refreshData() {
 			int32_t length;
 			if (!c.self(EngineOf<E>::id, EngineOf<E>::self, e) || !c.bytes(0, "unsigned char []", data) ||
 				!c.int32(1, "long", length) || !c.checkLength(data, length, 1, "long")) return;
-			c.native([&] { e->refreshData(static_cast<const unsigned char *>(data.ptr), length); });
+			if (c.native([&] { e->refreshData(static_cast<const unsigned char *>(data.ptr), length); })) {
+				c.accountReceiver(dataBytesOf(e));
+			}
 		}},
 	}};
 }
@@ -244,7 +265,9 @@ ClassDef engineHashClass() {
 				if (!c.native([&] { engine = new EngineHash(file, config, properties); })) return;
 				c.keep(c.info[1], "config");
 				c.keep(c.info[2], "properties");
+				const std::size_t bytes = dataBytesOf(engine);
 				c.construct(engine, T_EngineHash);
+				c.accountReceiver(bytes);
 			}},
 			{4, [](Call &c) {
 				Bytes data;
@@ -259,7 +282,9 @@ ClassDef engineHashClass() {
 				if (!c.native([&] { engine = new EngineHash(data.ptr, length, config, properties); })) return;
 				c.keep(c.info[2], "config");
 				c.keep(c.info[3], "properties");
+				const std::size_t bytes = dataBytesOf(engine);
 				c.construct(engine, T_EngineHash);
+				c.accountReceiver(bytes);
 			}},
 		},
 		{

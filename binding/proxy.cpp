@@ -27,7 +27,7 @@ void freeNative(ProxyRecord *r) {
 // object follows it), made by ::operator new and given back the same way.
 ProxyRecord *makeRecord(void *storage, bool owned, void *ptr, TypeInfo *type, ModuleState &state) {
 	return new (storage) ProxyRecord{proxyMagic, owned, ptr, type, {}, nullptr, &state, false,
-		nullptr, nullptr};
+		0, nullptr, nullptr};
 }
 
 void freeRecord(ProxyRecord *r) {
@@ -41,7 +41,7 @@ void secondPass(const v8::WeakCallbackInfo<ProxyRecord> &data) {
 	ProxyRecord *r = data.GetParameter();
 	if (r->state != nullptr) r->state->unlink(r);
 	freeNative(r);
-	data.GetIsolate()->AdjustAmountOfExternalAllocatedMemory(-proxyExternalBytes);
+	data.GetIsolate()->AdjustAmountOfExternalAllocatedMemory(-r->external);
 	freeRecord(r);
 }
 
@@ -130,6 +130,7 @@ namespace {
 
 void attachRecord(ModuleState &state, v8::Local<v8::Object> obj, ProxyRecord *r) {
 	state.isolate->AdjustAmountOfExternalAllocatedMemory(proxyExternalBytes);
+	r->external = proxyExternalBytes;
 	obj->SetAlignedPointerInInternalField(0, r);
 	r->handle.Reset(state.isolate, obj);
 	r->handle.SetWeak(r, firstPass, v8::WeakCallbackType::kParameter);
@@ -148,6 +149,12 @@ v8::Local<v8::ObjectTemplate> instanceTemplateOf(ModuleState &state, TypeInfo *t
 }
 
 } // namespace
+
+void setExternalSize(ModuleState &state, ProxyRecord *r, int64_t bytes) {
+	if (r == nullptr || r->dying || bytes == r->external) return;
+	state.isolate->AdjustAmountOfExternalAllocatedMemory(bytes - r->external);
+	r->external = bytes;
+}
 
 bool setPrivateData(ModuleState &state, v8::Local<v8::Object> obj, void *ptr, TypeInfo *type,
 	bool owned, void (*destroy)(void *)) {

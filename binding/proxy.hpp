@@ -44,10 +44,13 @@ struct ProxyRecord {
 	void (*destroy)(void *); // set when the native object is to be deleted with the proxy
 	ModuleState *state;      // null once the state was torn down
 	bool dying;              // the first-pass weak callback ran
+	int64_t external;        // bytes reported to the isolate for this proxy, given back with it
 	ProxyRecord *prev;
 	ProxyRecord *next;
 };
 
+// What every proxy reports to the isolate; an engine adds the memory of its data set
+// (setExternalSize), which the collector could not see otherwise.
 constexpr int64_t proxyExternalBytes = 1000;
 
 struct ModuleState {
@@ -104,6 +107,10 @@ struct InlineObject {
 // handle returned.
 v8::MaybeLocal<v8::Value> newInlineObject(ModuleState &state, v8::Local<v8::Context> context,
 	void *storage, void *object, TypeInfo *type, void (*destroyInPlace)(void *));
+
+// Reports `bytes` in place of what the record reported so far (the difference goes to
+// the isolate now); the record gives back the whole amount when it is freed.
+void setExternalSize(ModuleState &state, ProxyRecord *r, int64_t bytes);
 
 // A new proxy for `ptr` of the class of `type` (or "SwigProxy" when it has none);
 // JavaScript null for a null pointer. When the instance cannot be made and the object

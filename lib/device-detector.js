@@ -577,6 +577,12 @@ class DeviceDetector extends EventEmitter {
     const base = path.basename(this._dataFile);
     let last = null;
     try { last = fs.statSync(this._dataFile); } catch { last = null; }
+    // A failure of the watch goes to the 'error' listeners, or, with none, becomes a
+    // process warning: it is never thrown from a timer, nor lost.
+    const report = (e) => {
+      if (this.listenerCount('error') > 0) this.emit('error', e);
+      else process.emitWarning(e.message, 'DeviceDetectorWarning');
+    };
     const fire = () => {
       this._timer = null;
       if (this._closed) return;
@@ -587,8 +593,7 @@ class DeviceDetector extends EventEmitter {
       try {
         this.reload();
       } catch (e) {
-        if (this.listenerCount('error') > 0) this.emit('error', e);
-        else process.emitWarning(e.message, 'DeviceDetectorWarning');
+        report(e);
       }
     };
     this._watcher = fs.watch(dir, { persistent: false }, (event, name) => {
@@ -597,9 +602,7 @@ class DeviceDetector extends EventEmitter {
       this._timer = setTimeout(fire, debounce);
       if (this._timer.unref) this._timer.unref();
     });
-    this._watcher.on('error', (e) => {
-      if (this.listenerCount('error') > 0) this.emit('error', e);
-    });
+    this._watcher.on('error', report);
   }
 
   /** Stops watching the data file. Detection goes on working. */

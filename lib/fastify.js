@@ -26,8 +26,9 @@ function fastifyPlugin(fastify, options, done) {
   if (!fastify.hasDecorator || !fastify.hasDecorator('deviceDetector')) fastify.decorate('deviceDetector', s.detector);
   fastify.addHook('onRequest', (request, reply, next) => {
     try {
-      // The raw IncomingMessage carries the URL and cookies as well as the headers.
-      const device = handle(s, request.raw, (n) => reply.getHeader(n), (n, v) => reply.header(n, v));
+      // The raw IncomingMessage carries the URL and cookies as well as the headers; handle
+      // puts the result on what it is given, so it gets a view and not the message itself.
+      const device = handle(s, { headers: request.raw.headers, url: request.raw.url }, (n) => reply.getHeader(n), (n, v) => reply.header(n, v));
       request[s.property] = device;
     } catch (err) {
       next(err);

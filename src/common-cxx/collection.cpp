@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "image.h"
+
 namespace {
 
 uint32_t getFinalProfileSize(const void *initial, quorvexException *) {
@@ -95,7 +97,7 @@ void releaseMemory(quorvexCollectionItem *item) {
 void freeMemoryCollection(quorvexCollection *collection) {
 	quorvexCollectionMemory *memory = (quorvexCollectionMemory *)collection->state;
 	if (memory != NULL) {
-		free(memory->memoryToFree);
+		quorvexImageFree(memory->memoryToFree);
 		free(memory);
 	}
 	free(collection);

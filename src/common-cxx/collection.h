@@ -94,7 +94,7 @@ typedef struct quorvex_collection_memory_t {
 	quorvexCollection *collection;
 	uint8_t *firstByte;
 	uint8_t *lastByte; /* firstByte + size */
-	void *memoryToFree; /* a block owned by the collection, or null */
+	void *memoryToFree; /* an image (image.h) owned by the collection, or null */
 } quorvexCollectionMemory;
 
 /* A cursor over a block of memory. */

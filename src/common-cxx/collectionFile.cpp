@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "image.h"
+
 /* Initial bytes the generic variable reader keeps on the stack; larger key types get
  * a heap buffer. */
 #define INITIAL_STACK_BYTES 64
@@ -118,20 +120,20 @@ static void freeCacheCollection(quorvexCollection *collection) {
 }
 
 static quorvexCollection *createLoaded(FILE *file, const quorvexCollectionHeader *header) {
-	uint8_t *block = (uint8_t *)malloc(header->length > 0 ? header->length : 1);
+	uint8_t *block = (uint8_t *)quorvexImageAllocate(header->length);
 	if (block == NULL) {
 		return NULL;
 	}
 	if (fseeko(file, (off_t)header->start, SEEK_SET) != 0 ||
 		fread(block, 1, header->length, file) != header->length) {
-		free(block);
+		quorvexImageFree(block);
 		return NULL;
 	}
 	quorvexMemoryReader reader = { block, block, block + header->length, (int32_t)header->length };
 	quorvexCollectionHeader local = { 0, header->length, header->count };
 	quorvexCollection *collection = quorvexCollectionCreateFromMemory(&reader, local);
 	if (collection == NULL) {
-		free(block);
+		quorvexImageFree(block);
 		return NULL;
 	}
 	((quorvexCollectionMemory *)collection->state)->memoryToFree = block;

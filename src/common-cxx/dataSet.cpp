@@ -4,10 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "image.h"
+
 void quorvexDataSetReset(quorvexDataSetBase *dataSet) {
 	memset(dataSet->fileName, 0, sizeof(dataSet->fileName));
 	memset(dataSet->masterFileName, 0, sizeof(dataSet->masterFileName));
 	dataSet->memoryToFree = NULL;
+	dataSet->image = NULL;
 	dataSet->isInMemory = false;
 	quorvexFilePoolReset(&dataSet->filePool);
 	dataSet->handle = NULL;
@@ -95,6 +98,8 @@ void quorvexDataSetFree(quorvexDataSetBase *dataSet) {
 	quorvexFilePoolRelease(&dataSet->filePool);
 	free(dataSet->memoryToFree);
 	dataSet->memoryToFree = NULL;
+	quorvexImageFree(dataSet->image);
+	dataSet->image = NULL;
 	/* The working copy goes unless it is the master or a reused copy another engine
 	 * still reads; the pool's lock was given up just above. */
 	if (dataSet->config != NULL && dataSet->config->useTempFile &&

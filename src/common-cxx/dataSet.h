@@ -37,7 +37,8 @@ typedef struct quorvex_config_base_t {
 typedef struct quorvex_data_set_base_t {
 	char fileName[QUORVEX_FILE_MAX_PATH];       /* the working file; empty for memory */
 	char masterFileName[QUORVEX_FILE_MAX_PATH]; /* the file the caller named */
-	void *memoryToFree;
+	void *memoryToFree;                         /* memory handed over (freeData), freed with free */
+	void *image;                                /* the data set's own copy of its data (image.h), or null */
 	bool isInMemory;
 	quorvexFilePool filePool;                   /* read handles on fileName */
 	quorvexResourceHandle *handle;

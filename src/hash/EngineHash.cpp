@@ -10,6 +10,7 @@
 #include <sstream>
 #include "Exceptions.hpp"
 #include "DataSetMetaData.hpp"
+#include "image.h"
 
 using namespace Quorvex::DeviceDetection::Hash;
 using Quorvex::Common::FatalException;
@@ -99,12 +100,12 @@ LoadSource sourceOf(const quorvexDataSetHash *dataSet) {
 	return LoadSource{ nullptr, (long)((uint64_t)last.start + last.length) };
 }
 
-struct MemoryFree {
-	void operator()(void *memory) const noexcept { std::free(memory); }
+struct ImageFree {
+	void operator()(void *memory) const noexcept { quorvexImageFree(memory); }
 };
-using Memory = std::unique_ptr<void, MemoryFree>;
+using Memory = std::unique_ptr<void, ImageFree>;
 
-/* A copy of the length bytes at the address, in memory the data set frees. */
+/* A copy of the length bytes at the address, as an image (image.h) the data set frees. */
 Memory copyMemory(const void *data, long length) {
 	if (length < 0) {
 		throw StatusCodeException(STATUS_INVALID_INPUT);
@@ -112,7 +113,7 @@ Memory copyMemory(const void *data, long length) {
 	if (data == nullptr && length > 0) {
 		throw StatusCodeException(STATUS_NULL_POINTER);
 	}
-	Memory copy(std::malloc(length > 0 ? (size_t)length : 1));
+	Memory copy(quorvexImageAllocate((size_t)length));
 	if (!copy) {
 		throw StatusCodeException(STATUS_INSUFFICIENT_MEMORY);
 	}
@@ -178,6 +179,10 @@ OwnedDataSet buildFromMemory(
 		quorvexStatusCode status = quorvexHashInitFromMemory(
 			dataSet, config, properties, copy.get(), (size_t)length, exception);
 		if (status == STATUS_SUCCESS) {
+			// The core frees memory it was handed with free; an image goes with its
+			// data set as the data set's own copy instead.
+			dataSet->b.image = dataSet->b.memoryToFree;
+			dataSet->b.memoryToFree = nullptr;
 			copy.release();
 		}
 		return status;
@@ -354,6 +359,11 @@ void EngineHash::refreshData(const void *data, int32_t length) {
 
 void EngineHash::refreshData(const unsigned char data[], int32_t length) {
 	refreshData(static_cast<const void *>(data), length);
+}
+
+size_t EngineHash::getDataSetMemorySize() {
+	ActiveDataSet dataSet = getDataSet();
+	return quorvexHashDataSetMemorySize(dataSet.get());
 }
 
 std::string EngineHash::getDataFilePath() {

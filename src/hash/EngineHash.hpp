@@ -52,6 +52,10 @@ public:
 	std::string getProduct() override;
 	std::string getType() override { return "HashV41"; }
 
+	/* The bytes the active data set holds in memory (quorvexHashDataSetMemorySize),
+	 * for a binding that tells its garbage collector what an engine costs. */
+	size_t getDataSetMemorySize();
+
 private:
 	struct DataSetRelease {
 		void operator()(quorvexDataSetHash *dataSet) const noexcept {

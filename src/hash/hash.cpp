@@ -12,6 +12,7 @@
 
 #include "collectionFile.h"
 #include "component.h"
+#include "image.h"
 #include "indices.h"
 #include "overrides.h"
 #include "profile.h"
@@ -249,10 +250,11 @@ void buildPropertyLookup(propertyLookup *lookup, const quorvexDataSetHash *dataS
 	lookup->hardwareProfile = -2;
 	const uint32_t total = propertyCount(dataSet);
 	lookup->names = (propertyName *)malloc(((size_t)total + 1) * sizeof(propertyName));
-	lookup->block = (char *)malloc((size_t)dataSet->header.strings.length + 1);
+	/* As large as the strings collection: an image, so that it leaves no hole in the heap. */
+	lookup->block = (char *)quorvexImageAllocate((size_t)dataSet->header.strings.length + 1);
 	if (lookup->names == NULL || lookup->block == NULL) {
 		free(lookup->names);
-		free(lookup->block);
+		quorvexImageFree(lookup->block);
 		lookup->names = NULL;
 		lookup->block = NULL;
 		return;
@@ -283,7 +285,7 @@ void buildPropertyLookup(propertyLookup *lookup, const quorvexDataSetHash *dataS
 
 void freePropertyLookup(propertyLookup *lookup) {
 	free(lookup->names);
-	free(lookup->block);
+	quorvexImageFree(lookup->block);
 	lookup->names = NULL;
 	lookup->block = NULL;
 }
@@ -863,7 +865,7 @@ quorvexStatusCode initFromImage(
 	return initPostLoad(dataSet, properties, exception);
 }
 
-/* Reads the whole file into one block the data set owns. */
+/* Reads the whole file into one image (image.h) the data set owns. */
 quorvexStatusCode readWholeFile(const char *fileName, uint8_t **block, size_t *length) {
 	FILE *file = NULL;
 	quorvexStatusCode status = quorvexFileOpen(fileName, &file, "rb");
@@ -878,13 +880,13 @@ quorvexStatusCode readWholeFile(const char *fileName, uint8_t **block, size_t *l
 		fclose(file);
 		return STATUS_FILE_ACCESS_FAILED;
 	}
-	*block = (uint8_t *)malloc(size > 0 ? (size_t)size : 1);
+	*block = (uint8_t *)quorvexImageAllocate((size_t)size);
 	if (*block == NULL) {
 		fclose(file);
 		return STATUS_INSUFFICIENT_MEMORY;
 	}
 	if (size > 0 && fread(*block, (size_t)size, 1, file) != 1) {
-		free(*block);
+		quorvexImageFree(*block);
 		*block = NULL;
 		fclose(file);
 		return STATUS_FILE_ACCESS_FAILED;
@@ -1029,7 +1031,7 @@ quorvexStatusCode quorvexHashInitFromFile(
 		if (status != STATUS_SUCCESS) {
 			return finish(dataSet, status);
 		}
-		dataSet->b.memoryToFree = block;
+		dataSet->b.image = block;
 		dataSet->b.isInMemory = true;
 		return finish(dataSet, initFromImage(dataSet, properties, block, length, exception));
 	}
@@ -1059,6 +1061,19 @@ quorvexStatusCode quorvexHashInitFromMemory(
 		dataSet->b.memoryToFree = NULL;
 	}
 	return finish(dataSet, status);
+}
+
+size_t quorvexHashDataSetMemorySize(const quorvexDataSetHash *dataSet) {
+	quorvexCollection *const collections[QUORVEX_HASH_COLLECTION_COUNT] = {
+		dataSet->strings, dataSet->components, dataSet->maps, dataSet->properties, dataSet->values,
+		dataSet->profiles, dataSet->rootNodes, dataSet->nodes, dataSet->profileOffsets };
+	size_t total = 0;
+	for (int i = 0; i < QUORVEX_HASH_COLLECTION_COUNT; i++) {
+		if (collections[i] != NULL && strcmp(collections[i]->type, "CollectionMemory") == 0) {
+			total += collections[i]->size;
+		}
+	}
+	return total;
 }
 
 void quorvexHashFreeDataSet(void *dataSet) {

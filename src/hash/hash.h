@@ -132,6 +132,11 @@ quorvexStatusCode quorvexHashInitManagerFromMemory(
 	size_t length,
 	quorvexException *exception);
 
+/* The bytes of the data set's collections that are held in memory: the whole image
+ * but its header for a data set in memory, the loaded collections for one served from
+ * its file. The bulk of what the data set takes, for those who account for it. */
+size_t quorvexHashDataSetMemorySize(const quorvexDataSetHash *dataSet);
+
 /* Frees everything the data set owns and the record itself (allocated with malloc).
  * The resource manager's free function. */
 void quorvexHashFreeDataSet(void *dataSet);

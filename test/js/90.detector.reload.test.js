@@ -114,3 +114,49 @@ test('watch: a file renamed onto the data file is loaded; a damaged one is refus
   assert.equal(reloads, 0);
   assert.deepEqual(d.detect(request).HardwareName, basic.HardwareName);
 });
+
+test('watch: a failure nobody listens for is a process warning, a refused reload and a watcher error alike', { skip }, async () => {
+  const dir = tempDir();
+  const file = path.join(dir, 'device.hash');
+  fs.copyFileSync(fixturePath(), file);
+  const d = new DeviceDetector({ ...options, dataFile: file, watch: { debounce: 20 } });
+  const alive = setInterval(() => {}, 1000);
+  const warnings = [];
+  const onWarning = (w) => { if (w.name === 'DeviceDetectorWarning') warnings.push(w.message); };
+  process.on('warning', onWarning);
+  // Each failure comes once with nobody listening (a warning) and once with a listener
+  // (an 'error' event and no warning); the n-th damaged file differs from the one before,
+  // so that the watch looks at it.
+  const failures = [
+    ['a refused reload', /device\.hash was refused/, (n) => {
+      fs.writeFileSync(path.join(dir, 'bad.tmp'), fs.readFileSync(fixturePath()).subarray(0, 300 + n));
+      fs.renameSync(path.join(dir, 'bad.tmp'), file);
+    }],
+    ['a watcher error', /the watch went away/, () => d._watcher.emit('error', new Error('the watch went away'))],
+  ];
+  const settle = () => new Promise((r) => setTimeout(r, 150));
+  try {
+    for (const [what, message, fail] of failures) {
+      warnings.length = 0;
+      fail(0);
+      await settle();
+      assert.equal(warnings.length, 1, `${what}: one warning`);
+      assert.match(warnings[0], message);
+
+      warnings.length = 0;
+      const errors = [];
+      const onError = (e) => errors.push(e.message);
+      d.on('error', onError);
+      fail(1);
+      await settle();
+      d.off('error', onError);
+      assert.equal(errors.length, 1, `${what}: one 'error' event`);
+      assert.match(errors[0], message);
+      assert.deepEqual(warnings, [], `${what}: no warning beside the event`);
+    }
+  } finally {
+    process.off('warning', onWarning);
+    d.close();
+    clearInterval(alive);
+  }
+});

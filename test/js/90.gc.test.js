@@ -1,9 +1,13 @@
 'use strict';
 // Garbage collection of proxies: a million proxies of results, values and evidence
 // created and dropped keep the process's memory bounded, and an engine dropped while
-// its results live leaves them usable. Runs in a child process with --expose-gc.
+// its results live leaves them usable, and engines nothing refers to are collected with
+// no forced collection, since each tells the collector the memory of its data. Runs in a
+// child process with --expose-gc.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { root, modulePath, hasFixture, fixturePath, loadModule } = require('./module-helpers');
 
@@ -86,4 +90,37 @@ test('results stay readable after their engine was dropped and collected',
     `);
     assert.equal(out.same, true);
     assert.ok(out.properties > 0);
+  });
+
+// Each engine of the default data holds some 14 MB the collector cannot see on its own:
+// told only of its proxy, it would let a loop that opens engines fill memory with
+// unreachable ones (none of the 24 below was collected when engines reported 1000 bytes).
+const defaultData = path.join(root, 'data', 'default.hash');
+test('dropped engines are collected without a forced collection, as built and as refreshed',
+  { skip: !(canDetect && fs.existsSync(defaultData)) && 'the hash engine, the basic fixture or the default data is not built' }, () => {
+    // How each engine comes to hold the default data: built on it, or built on the small
+    // fixture and refreshed to it (the refresh renews what the engine reports).
+    const ways = {
+      built: `new m.EngineHashSwig(${JSON.stringify(defaultData)}, config, new m.RequiredPropertiesConfigSwig())`,
+      refreshed: `(() => { const e = new m.EngineHashSwig(process.env.QVX_FIXTURE, config, new m.RequiredPropertiesConfigSwig());
+        e.refreshData(${JSON.stringify(defaultData)}); return e; })()`,
+    };
+    for (const [way, make] of Object.entries(ways)) {
+      const out = runChild(`
+        const m = require(process.env.QVX_ROOT);
+        const config = new m.ConfigHashSwig();
+        config.setMaxPerformance();
+        let collected = 0;
+        const registry = new FinalizationRegistry(() => { collected++; });
+        (async () => {
+          for (let i = 0; i < 24; i++) {
+            registry.register(${make}, i);
+            await new Promise((resolve) => setImmediate(resolve));
+          }
+          await new Promise((resolve) => setTimeout(resolve, 50));
+          console.log(JSON.stringify({ collected }));
+        })();
+      `);
+      assert.ok(out.collected >= 12, `${way}: ${out.collected} of 24 dropped engines were collected`);
+    }
   });

@@ -174,6 +174,8 @@ test('Fastify: the plugin decorates requests and replies of the registering scop
   await app.register(async (child) => {
     child.get('/child', async (request) => ({ crawler: request.device.IsCrawler }));
   });
+  // The result is Fastify's request's: the IncomingMessage beneath stays as Node made it.
+  app.get('/raw', async (request) => ({ onRequest: request.device !== null, onRaw: Object.hasOwn(request.raw, 'device') }));
   try {
     let r = await app.inject({ method: 'GET', url: '/', headers: { 'user-agent': ANDROID } });
     assert.equal(r.statusCode, 200);
@@ -183,6 +185,8 @@ test('Fastify: the plugin decorates requests and replies of the registering scop
     assert.ok(list(r.headers.vary).includes('sec-ch-ua-model'));
     r = await app.inject({ method: 'GET', url: '/child', headers: { 'user-agent': 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)' } });
     assert.deepEqual(r.json(), { crawler: true });
+    r = await app.inject({ method: 'GET', url: '/raw?x=1', headers: { 'user-agent': ANDROID } });
+    assert.deepEqual(r.json(), { onRequest: true, onRaw: false });
   } finally {
     await app.close();
   }
