@@ -10,3 +10,12 @@ const ROOT = path.join(__dirname, '..');
 const { buildDefaultData, DEFAULT_OUT } = require(path.join(ROOT, 'tools', 'build-default-data'));
 
 buildDefaultData({ out: DEFAULT_OUT, ifMissing: true });
+
+// The tarball also carries the prebuilt addons for this machine's platform and Node
+// (prebuilds/<platform>-<arch>/), built afresh so no stale file is packed.
+try {
+  require('./build-native').buildNative({ clean: true });
+} catch (e) {
+  process.stderr.write(`prepack: the prebuilt addons could not be built: ${e.message}\n`);
+  process.exit(1);
+}
