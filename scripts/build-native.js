@@ -72,7 +72,8 @@ function apiTag(file, abi) {
 }
 
 function run(cmd, args) {
-  const r = spawnSync(cmd, args, { cwd: ROOT, stdio: ['ignore', 'inherit', 'inherit'] });
+  // The build's log goes to standard error: standard output stays for what npm prints (npm pack --json).
+  const r = spawnSync(cmd, args, { cwd: ROOT, stdio: ['ignore', 2, 2] });
   if (r.error) throw new Error(`${cmd}: ${r.error.message}`);
   if (r.status !== 0) throw new Error(`${cmd} ${args.join(' ')} exited with status ${r.status}`);
 }
