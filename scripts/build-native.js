@@ -4,8 +4,8 @@
 // and any other add_library(... MODULE) of binding/CMakeLists.txt) with the project's CMake
 // build in build/native, without tests, benchmarks, examples or fuzz targets, and puts them
 // where the package loads them from: prebuilds/<platform>-<arch>/<name>.<tags>.node, tagged
-// `abi<N>` for a module on the V8 API of the running Node or `napi` for a Node-API one, and
-// with the C library (`glibc`, `musl`). The C++ runtime is linked in statically, so a file
+// `abi<N>` for a module on the V8 API (N of the Node.js headers built against) or `napi` for
+// a Node-API one, and with the C library (`glibc`, `musl`). The C++ runtime is linked in statically, so a file
 // built here runs where the C library is as new as this machine's.
 //
 // Two callers: `npm pack` (scripts/prepack.js, with --clean: the package's prebuilt files),
@@ -42,15 +42,26 @@ function nodeHeaderDirs() {
   return [path.join(path.dirname(path.dirname(process.execPath)), 'include', 'node'), '/usr/include/node'];
 }
 
+// The Node.js headers the CMake build takes (binding/CMakeLists.txt looks in the same order).
+function nodeHeaders() {
+  return nodeHeaderDirs().find((d) => fs.existsSync(path.join(d, 'node.h'))) || null;
+}
+
+// The ABI and version of the headers in `dir` (node_version.h). A module on the V8 API is
+// built for the headers' ABI, which need not be the running Node's.
+function headersVersion(dir) {
+  const text = fs.readFileSync(path.join(dir, 'node_version.h'), 'utf8');
+  const def = (n) => (text.match(new RegExp(`#define ${n} (\\d+)\\s*$`, 'm')) || [])[1];
+  return { abi: def('NODE_MODULE_VERSION'), version: ['NODE_MAJOR_VERSION', 'NODE_MINOR_VERSION', 'NODE_PATCH_VERSION'].map(def).join('.') };
+}
+
 // What the build lacks on this machine, as lines naming each piece.
 function missingPrerequisites() {
   const missing = [];
   if (!has('cmake')) missing.push('cmake (Debian package cmake)');
   if (!has('make')) missing.push('make (Debian package make)');
   if (!compiler()) missing.push('a C++20 compiler (Debian package g++, version 12 or later)');
-  if (!nodeHeaderDirs().some((d) => fs.existsSync(path.join(d, 'node.h')))) {
-    missing.push(`the Node.js headers (Debian package libnode-dev; looked in ${nodeHeaderDirs().join(' and ')})`);
-  }
+  if (!nodeHeaders()) missing.push(`the Node.js headers (Debian package libnode-dev; looked in ${nodeHeaderDirs().join(' and ')})`);
   return missing;
 }
 
@@ -100,6 +111,7 @@ function buildNative({ clean = false } = {}) {
 
   const target = runningTarget();
   const libc = target.libc();
+  const headers = headersVersion(nodeHeaders());
   const dir = path.join(PREBUILDS, `${target.platform}-${target.arch}`);
   fs.mkdirSync(dir, { recursive: true });
   if (clean) {
@@ -109,7 +121,7 @@ function buildNative({ clean = false } = {}) {
   for (const t of targets) {
     const built = path.join(BUILD, 'binding', `${t}.node`);
     if (!fs.existsSync(built)) throw new Error(`the build finished without ${path.relative(ROOT, built)}`);
-    const tags = [apiTag(built, target.abi), libc].filter(Boolean).join('.');
+    const tags = [apiTag(built, headers.abi), libc].filter(Boolean).join('.');
     const out = path.join(dir, `${t}.${tags}.node`);
     // A new file renamed over the old one: a process that has the old one loaded keeps it.
     const tmp = `${out}.${process.pid}.tmp`;
@@ -119,10 +131,17 @@ function buildNative({ clean = false } = {}) {
     written.push(out);
   }
   say(`built ${written.map((f) => path.relative(ROOT, f)).join(', ')} in ${((Date.now() - started) / 1000).toFixed(0)} s`);
+  const foreign = written.filter((f) => /\.abi\d+\./.test(path.basename(f)) && headers.abi !== target.abi);
+  if (foreign.length) {
+    throw new Error(`${foreign.map((f) => path.basename(f)).join(', ')} ${foreign.length > 1 ? 'are' : 'is'} built on the V8 API of the ` +
+      `Node.js headers in ${nodeHeaders()} (Node ${headers.version}, ABI ${headers.abi}), which is not the running Node ` +
+      `${process.versions.node} (ABI ${target.abi}); ${foreign.length > 1 ? 'they serve' : 'it serves'} Node ${headers.version.split('.')[0]} only. Install the headers ` +
+      `of Node ${process.versions.node} in ${nodeHeaderDirs()[0]} and build again.`);
+  }
   return written;
 }
 
-module.exports = { buildNative, missingPrerequisites, apiTag };
+module.exports = { buildNative, missingPrerequisites, apiTag, headersVersion };
 
 if (require.main === module) {
   try {

@@ -12,7 +12,6 @@
 const { describe, before, test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { tempDir } = require('./helpers');
@@ -170,10 +169,11 @@ describe('the packed tarball installed in a fresh application', { skip, timeout:
     const direct = fs.readdirSync(path.join(installed, 'prebuilds', PLATFORM)).find((f) => f.startsWith('QuorvexDirect.'));
     if (!direct.includes('.napi.')) { t.skip(`the prebuilt QuorvexDirect is on the V8 API (${direct}), so it serves one Node only`); return; }
     const major = Number(process.versions.node.split('.')[0]) === 22 ? 24 : 22;
-    // Installed once per machine: a Node binary is large and the registry may be out of reach.
-    const home = path.join(os.tmpdir(), `qvx-node-${major}`);
+    // Installed once per checkout (build/ is its scratch space): a Node binary is large and
+    // the registry may be out of reach.
+    const home = path.join(ROOT, 'build', `node-${major}`);
     const node = path.join(home, 'node_modules', 'node', 'bin', 'node');
-    if (!fs.existsSync(node)) {
+    if (spawnSync(node, ['-v']).status !== 0) {
       fs.mkdirSync(home, { recursive: true });
       fs.writeFileSync(path.join(home, 'package.json'), JSON.stringify({ name: 'node-home', version: '1.0.0', private: true }));
       const r = spawnSync('npm', ['install', '--no-audit', '--no-fund', '--no-save', `node@${major}`], { cwd: home, env: cleanEnv(), encoding: 'utf8', timeout: 5 * 60 * 1000 });
