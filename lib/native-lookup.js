@@ -116,4 +116,4 @@ function inCheckout(dir = root) {
   return !path.resolve(dir).split(path.sep).includes('node_modules');
 }
 
-module.exports = { findAddon, selectPrebuild, parseTags, runningTarget, describeTarget, inCheckout, BUILD_DIRS };
+module.exports = { findAddon, selectPrebuild, parseTags, fits, runningTarget, describeTarget, inCheckout, BUILD_DIRS };

@@ -20,7 +20,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { runningTarget } = require('../lib/native-lookup');
+const { runningTarget, parseTags, fits } = require('../lib/native-lookup');
 
 const ROOT = path.join(__dirname, '..');
 const BUILD = path.join(ROOT, 'build', 'native');
@@ -129,6 +129,12 @@ function buildNative({ clean = false } = {}) {
     if (has('strip', ['--version'])) spawnSync('strip', ['--strip-unneeded', tmp], { stdio: 'ignore' });
     fs.renameSync(tmp, out);
     written.push(out);
+    // Another file of this addon that fits the running Node would compete with the new one
+    // (the V8-API file of an addon now on Node-API, say): the new build supersedes it.
+    for (const f of fs.readdirSync(dir)) {
+      const other = parseTags(f, t);
+      if (other && f !== path.basename(out) && fits(other, target)) fs.rmSync(path.join(dir, f));
+    }
   }
   say(`built ${written.map((f) => path.relative(ROOT, f)).join(', ')} in ${((Date.now() - started) / 1000).toFixed(0)} s`);
   const foreign = written.filter((f) => /\.abi\d+\./.test(path.basename(f)) && headers.abi !== target.abi);
