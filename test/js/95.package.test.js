@@ -89,7 +89,9 @@ describe('the packed tarball installed in a fresh application', { skip, timeout:
     const addons = files.filter((f) => f.endsWith('.node'));
     const classModule = `prebuilds/${PLATFORM}/DeviceDetectionHashEngineModule.abi${process.versions.modules}.glibc.node`;
     assert.ok(addons.includes(classModule), `${classModule} in ${addons.join(', ')}`);
-    assert.equal(addons.filter((f) => /^prebuilds\/[^/]+\/QuorvexDirect\.(napi|abi\d+)\.glibc\.node$/.test(f)).length, 1, addons.join(', '));
+    // DeviceDetector's addon is on Node-API: one file for every Node major.
+    assert.ok(addons.includes(`prebuilds/${PLATFORM}/QuorvexDirect.napi.glibc.node`), addons.join(', '));
+    assert.equal(addons.length, 2, addons.join(', '));
     assert.deepEqual(addons.filter((f) => !f.startsWith(`prebuilds/${PLATFORM}/`)), []);
     const unwanted = files.filter((f) => /^(test|bench|build|node_modules|tools|examples|docs|\.ci)\//.test(f));
     assert.deepEqual(unwanted, []);
@@ -149,9 +151,12 @@ describe('the packed tarball installed in a fresh application', { skip, timeout:
       const qvx = require(${JSON.stringify(NAME)});
       const out = { classes: Object.keys(qvx).length, error: qvx.objectInterfaceError && qvx.objectInterfaceError.message };
       try { new qvx.ConfigHashSwig(); } catch (e) { out.thrown = e.message; }
+      const d = new qvx.DeviceDetector();
+      out.detected = [d.direct, d.detect({ 'user-agent': ${JSON.stringify(IPHONE)} }).PlatformName];
       process.stdout.write(JSON.stringify(out));`;
     const missing = runIn(app, probe, { env: bareEnv });
     assert.equal(missing.classes, 34);
+    assert.deepEqual(missing.detected, [true, 'iOS'], 'DeviceDetector works without the class module');
     assert.equal(missing.thrown, missing.error);
     assert.match(missing.error, new RegExp(`not available for Node ${process.versions.node} \\(ABI ${process.versions.modules}`));
     assert.match(missing.error, /for other Nodes \(DeviceDetectionHashEngineModule\.abi1\.glibc\.node\)/);
@@ -162,12 +167,10 @@ describe('the packed tarball installed in a fresh application', { skip, timeout:
     npm(['explore', NAME, '--', 'npm', 'run', 'build-native'], app);
     assert.ok(fs.existsSync(path.join(dirOf, shipped)), `the source build wrote ${shipped}`);
     const rebuilt = runIn(app, probe, { env: bareEnv });
-    assert.deepEqual(rebuilt, { classes: 34, error: null });
+    assert.deepEqual(rebuilt, { classes: 34, error: null, detected: [true, 'iOS'] });
   });
 
   test('a Node of another major runs DeviceDetector on the Node-API addon', async (t) => {
-    const direct = fs.readdirSync(path.join(installed, 'prebuilds', PLATFORM)).find((f) => f.startsWith('QuorvexDirect.'));
-    if (!direct.includes('.napi.')) { t.skip(`the prebuilt QuorvexDirect is on the V8 API (${direct}), so it serves one Node only`); return; }
     const major = Number(process.versions.node.split('.')[0]) === 22 ? 24 : 22;
     // Installed once per checkout (build/ is its scratch space): a Node binary is large and
     // the registry may be out of reach.
