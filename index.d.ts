@@ -307,6 +307,12 @@ export class Transform extends SwigObject {
   fromSUA(json: string): MapStringStringSwig;
 }
 
+/**
+ * Null when the class module loaded. Otherwise (no prebuilt file fits this Node and none was
+ * built) the Error that every class above throws on use; its message says how to build.
+ */
+export const objectInterfaceError: Error | null;
+
 // DeviceDetector (lib/device-detector.js): detection of one request in one call.
 
 /** The five configurations of the engine by name (matched without regard to letter case). */

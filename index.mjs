@@ -5,7 +5,7 @@ import { createRequire } from 'node:module';
 const require = createRequire(import.meta.url);
 const mod = require('./index.js');
 
-export const { DeviceDetector, middleware, fastifyPlugin } = mod;
+export const { DeviceDetector, middleware, fastifyPlugin, objectInterfaceError } = mod;
 export const {
   MapStringStringSwig, VectorStringSwig, RequiredPropertiesConfigSwig, StringValueSwig,
   BoolValueSwig, IntegerValueSwig, VectorStringValuesSwig, DoubleValueSwig,

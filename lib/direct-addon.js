@@ -1,30 +1,31 @@
 'use strict';
-// Loads QuorvexDirect.node, the one-call detection addon, from the build folder that
-// holds the class module (QVX_MODULE_PATH's folder first), or from the usual build folders;
-// QVX_DIRECT_PATH names the file directly.
-const fs = require('node:fs');
+// Loads QuorvexDirect.node, the one-call detection addon behind DeviceDetector:
+// QVX_DIRECT_PATH when set, else the folder of the class module QVX_MODULE_PATH names,
+// else a checkout's build folder, else the prebuilt file that fits the running Node
+// (prebuilds/<platform>-<arch>/, see native-lookup.js).
 const path = require('node:path');
+const { findAddon } = require('./native-lookup');
 
-const fileName = 'QuorvexDirect.node';
-const root = path.join(__dirname, '..');
+const name = 'QuorvexDirect';
+const fileName = `${name}.node`;
 
-function candidates() {
+function explicitPaths() {
   const list = [];
   if (process.env.QVX_DIRECT_PATH) list.push(path.resolve(process.env.QVX_DIRECT_PATH));
   if (process.env.QVX_MODULE_PATH) list.push(path.join(path.dirname(path.resolve(process.env.QVX_MODULE_PATH)), fileName));
-  for (const dir of ['build/default/binding', 'build/Release', 'build/release/binding', 'build/Release/binding',
-    'build/RelWithDebInfo/binding', 'build/Debug', 'build/debug/binding', 'binding']) {
-    list.push(path.join(root, dir, fileName));
-  }
   return list;
 }
 
-// The addon's exports, or null when it is not built.
-function load() {
-  for (const file of candidates()) {
-    if (fs.existsSync(file)) return require(file);
-  }
-  return null;
+// The file that would be loaded, or null.
+function locate() {
+  return findAddon(name, { explicit: explicitPaths() }).file;
 }
 
-module.exports = { load, fileName };
+// The addon's exports, or null when none is built or fits; a file that is found but does
+// not load throws.
+function load() {
+  const file = locate();
+  return file ? require(file) : null;
+}
+
+module.exports = { load, locate, fileName };
