@@ -92,7 +92,45 @@ function run(cmd, args) {
 // Builds every addon and writes the tagged files; with `clean`, the folder of this
 // platform is emptied of the addons' files first (so a pack carries no stale one).
 // Returns the paths written.
-function buildNative({ clean = false } = {}) {
+// Runs fn() holding the build folder's lock, so that two builds at once (two packs, a pack
+// beside a test) never share a half-configured folder: a second build waits for the first.
+// A lock whose process is gone is taken over. Returns what fn returns.
+function withBuildLock(fn) {
+  const lock = `${BUILD}.lock`;
+  fs.mkdirSync(path.dirname(lock), { recursive: true });
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  const deadline = Date.now() + 15 * 60 * 1000;
+  for (let said = false; ;) {
+    try {
+      fs.mkdirSync(lock);
+      fs.writeFileSync(path.join(lock, 'pid'), String(process.pid));
+      break;
+    } catch (e) {
+      if (e.code !== 'EEXIST') throw e;
+    }
+    let owner = NaN;
+    try { owner = Number(fs.readFileSync(path.join(lock, 'pid'), 'utf8')); } catch { /* being written or removed */ }
+    let alive = true;
+    if (Number.isInteger(owner) && owner > 0) {
+      try { process.kill(owner, 0); } catch (e) { alive = e.code === 'EPERM'; }
+    }
+    if (!alive) { fs.rmSync(lock, { recursive: true, force: true }); continue; }
+    if (Date.now() > deadline) throw new Error(`another build holds ${path.relative(ROOT, lock)} (process ${owner}); remove it if no build runs`);
+    if (!said) { say(`waiting for the build that holds ${path.relative(ROOT, lock)}`); said = true; }
+    Atomics.wait(pause, 0, 0, 200);
+  }
+  try {
+    return fn();
+  } finally {
+    fs.rmSync(lock, { recursive: true, force: true });
+  }
+}
+
+function buildNative(options = {}) {
+  return withBuildLock(() => buildNativeLocked(options));
+}
+
+function buildNativeLocked({ clean = false } = {}) {
   const missing = missingPrerequisites();
   if (missing.length) {
     throw new Error(`cannot build the native addons; missing:\n  ${missing.join('\n  ')}\n` +
@@ -114,9 +152,6 @@ function buildNative({ clean = false } = {}) {
   const headers = headersVersion(nodeHeaders());
   const dir = path.join(PREBUILDS, `${target.platform}-${target.arch}`);
   fs.mkdirSync(dir, { recursive: true });
-  if (clean) {
-    for (const f of fs.readdirSync(dir)) if (targets.some((t) => f.startsWith(`${t}.`))) fs.rmSync(path.join(dir, f));
-  }
   const written = [];
   for (const t of targets) {
     const built = path.join(BUILD, 'binding', `${t}.node`);
@@ -135,6 +170,12 @@ function buildNative({ clean = false } = {}) {
       const other = parseTags(f, t);
       if (other && f !== path.basename(out) && fits(other, target)) fs.rmSync(path.join(dir, f));
     }
+  }
+  // Only after the new files are in place: a pack reading the folder meanwhile always finds
+  // an addon of each target.
+  if (clean) {
+    const kept = new Set(written.map((f) => path.basename(f)));
+    for (const f of fs.readdirSync(dir)) if (!kept.has(f) && targets.some((t) => f.startsWith(`${t}.`))) fs.rmSync(path.join(dir, f));
   }
   say(`built ${written.map((f) => path.relative(ROOT, f)).join(', ')} in ${((Date.now() - started) / 1000).toFixed(0)} s`);
   const foreign = written.filter((f) => /\.abi\d+\./.test(path.basename(f)) && headers.abi !== target.abi);
