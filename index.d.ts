@@ -369,15 +369,17 @@ export type MatchMethod = 'NONE' | 'PERFORMANCE' | 'COMBINED' | 'PREDICTIVE';
 export interface ComponentExplanation {
   index: number;
   name: string | null;
+  /** The component's profile id in the device id, or null. */
   profileId: number | null;
+}
+
+export interface MatchExplanation {
+  /** The device id of this result alone. */
+  deviceId: string;
   method: MatchMethod;
-  difference?: number;
-  drift?: number;
-  iterations?: number;
-  matchedNodes?: number;
-  /** The evidence header whose graphs matched, or null. */
-  header: string | null;
-  matchedUserAgent?: string | null;
+  difference: number;
+  drift: number;
+  matchedUserAgent: string | null;
 }
 
 export interface Explanation {
@@ -390,8 +392,10 @@ export interface Explanation {
   drift: number;
   iterations: number;
   matchedNodes: number;
-  /** Per component of the data (only through the direct addon). */
+  /** Per component of the data, in order. */
   components: ComponentExplanation[];
+  /** Per result of the engine (one per evidence header whose graphs were walked). */
+  matches: MatchExplanation[];
   /** The evidence the engine was given, by lower-case key. */
   evidence: { [key: string]: string };
 }

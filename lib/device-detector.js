@@ -7,13 +7,20 @@
 //
 // Detection goes through the direct addon (QuorvexDirect.node) when it is built, and
 // through the object interface of DeviceDetectionHashEngineModule otherwise; both give
-// the same results.
+// the same results. The direct addon describes its data itself (property names, kinds,
+// evidence keys, hint headers, components) and needs nothing of the object interface.
+//
+// What a detector knows of its data (accepted keys, hint headers and bits, component
+// names) is learnt anew from every data set it loads; the properties of its results are
+// fixed when it is made.
 
 const fs = require('node:fs');
 const path = require('node:path');
 const EventEmitter = require('node:events');
 const { evidenceOf, isRequest } = require('./evidence');
 const UNKNOWN_REASON = 'The reason for missing values is unknown.';
+// Where the data's value means unknown the results give null, with this reason.
+const UNKNOWN_VALUE_REASON = "The data's value for this property means unknown.";
 
 const DEFAULT_DATA_FILE = path.join(__dirname, '..', 'data', 'default.hash');
 
@@ -117,19 +124,21 @@ function kindOf(meta) {
   return 'string';
 }
 
-// What the detector learns of a data set from its metadata: every property name with its
-// kind and component, the header names of the client hints the data asks for.
+// What the detector learns of a data set through the object interface, in the shape the
+// direct addon's describe() gives: every property with its kind and component, the
+// evidence keys (lower case), the client-hint headers the data asks for (sorted), the
+// component names, the product and the publication date as [year, month, day].
 function describe(engine) {
   const md = engine.getMetaData();
   const props = md.getProperties();
-  const all = new Map();
+  const properties = [];
   const acceptValues = new Set();
   for (let i = 0, n = props.getSize(); i < n; i++) {
     const p = props.getByIndex(i);
     const name = p.getName();
     let component = null;
     try { const c = md.getComponentForProperty(p); component = c ? c.getName() : null; } catch { component = null; }
-    all.set(name, { name, kind: kindOf(p), component });
+    properties.push({ name, kind: kindOf(p), component });
     if (name.endsWith(ACCEPT_CH_SUFFIX)) {
       const values = md.getValuesForProperty(p);
       for (let j = 0, m = values ? values.getSize() : 0; j < m; j++) {
@@ -142,14 +151,14 @@ function describe(engine) {
   // The hints are the headers the engine reads that the Accept-CH values name, and its
   // other "sec-ch-" headers; a value that names no header the engine reads (a
   // placeholder for none) names no hint.
-  const accepted = new Set();
+  const keys = [];
   const hints = new Set();
   for (const key of vectorToArray(engine.getKeys())) {
     const dot = key.indexOf('.');
     let name = key.slice(dot + 1);
     if (/^http_/i.test(name)) name = name.slice(5);
     const lower = `${key.slice(0, dot)}.${name}`.toLowerCase();
-    accepted.add(lower);
+    if (!keys.includes(lower)) keys.push(lower);
     if (lower.startsWith('header.') && (lower.startsWith('header.sec-ch-') || acceptValues.has(name.toLowerCase()))) {
       hints.add(name.toLowerCase());
     }
@@ -160,8 +169,45 @@ function describe(engine) {
     const c = components.getByIndex(i);
     componentNames.push(c ? c.getName() : null);
   }
-  return { all, accepted, hintHeaders: [...hints].sort(), componentNames, product: engine.getProduct(),
-    published: engine.getPublishedTime() };
+  const published = engine.getPublishedTime();
+  return { properties, keys, hintHeaders: [...hints].sort(), componentNames, product: engine.getProduct(),
+    published: [published.getYear(), published.getMonth(), published.getDay()] };
+}
+
+// The names of the properties of every result: those asked for in the data's spelling
+// (all the data's when none were), then the data's Accept-CH properties not among them.
+// Throws for a name the data lacks.
+function resultNames(info, asked) {
+  const all = info.properties.map((p) => p.name);
+  if (!asked) return all;
+  const byLower = new Map(all.map((n) => [n.toLowerCase(), n]));
+  const missing = asked.filter((p) => !byLower.has(p.toLowerCase()));
+  if (missing.length) {
+    throw new Error(`DeviceDetector: the data has no propert${missing.length > 1 ? 'ies' : 'y'} ` +
+      `${missing.map((p) => `"${p}"`).join(', ')}`);
+  }
+  const names = [...new Set(asked.map((p) => byLower.get(p.toLowerCase())))];
+  for (const n of all) if (n.endsWith(ACCEPT_CH_SUFFIX) && !names.includes(n)) names.push(n);
+  return names;
+}
+
+// An Error for a refused data source, with the engine's error as its cause.
+function refused(source, e) {
+  const what = typeof source === 'string' ? `data file ${source}` : 'data image';
+  const err = new Error(`DeviceDetector: the ${what} was refused: ${e.message}`);
+  err.cause = e;
+  return err;
+}
+
+// True where the data's value means unknown: "Unknown" (every value of a list or of a
+// text property with several values), and for an Accept-CH list of hints also none.
+function isUnknown(value, acceptCH) {
+  if (typeof value === 'string') {
+    if (acceptCH && value === '') return true;
+    return value === 'Unknown' || (value.includes('|') && value.split('|').every((v) => v === 'Unknown'));
+  }
+  if (Array.isArray(value)) return value.length === 0 || value.every((v) => v === 'Unknown' || (acceptCH && v === ''));
+  return false;
 }
 
 // A function that makes a result from the direct addon's array of values (property
@@ -185,70 +231,73 @@ class DeviceDetector extends EventEmitter {
     this._watcher = null;
     this._timer = null;
     this._closed = false;
-
-    const m = objectInterface();
-    this._config = new m.ConfigHashSwig();
-    this._config[PRESETS[this._preset]]();
-    if (o.performanceGraph !== undefined) this._config.setUsePerformanceGraph(o.performanceGraph);
-    if (o.predictiveGraph !== undefined) this._config.setUsePredictiveGraph(o.predictiveGraph);
-    if (o.drift !== undefined) this._config.setDrift(o.drift);
-    if (o.difference !== undefined) this._config.setDifference(o.difference);
-    if (o.concurrency !== undefined) this._config.setConcurrency(o.concurrency);
+    this._direct = null;
+    this._engine = null;
+    const source = this._dataFile !== null ? this._dataFile : o.data;
 
     // The data's own property list decides which requested names exist; the Accept-CH
     // properties are always computed, since acceptCH reads them.
-    const probe = this._open(this._dataFile !== null ? this._dataFile : o.data, null);
-    const info = describe(probe);
+    let info;
     let names;
-    if (o.properties) {
-      const byLower = new Map([...info.all.keys()].map((n) => [n.toLowerCase(), n]));
-      const missing = o.properties.filter((p) => !byLower.has(p.toLowerCase()));
-      if (missing.length) {
-        throw new Error(`DeviceDetector: the data has no propert${missing.length > 1 ? 'ies' : 'y'} ` +
-          `${missing.map((p) => `"${p}"`).join(', ')}`);
+    const direct = directAddon();
+    if (direct) {
+      const settings = { preset: this._preset };
+      for (const k of ['performanceGraph', 'predictiveGraph', 'drift', 'difference', 'concurrency']) {
+        if (o[k] !== undefined) settings[k] = o[k];
       }
-      names = [...new Set(o.properties.map((p) => byLower.get(p.toLowerCase())))];
-      for (const n of info.all.keys()) if (n.endsWith(ACCEPT_CH_SUFFIX) && !names.includes(n)) names.push(n);
-      this._engine = directAddon() ? null : this._open(this._dataFile !== null ? this._dataFile : o.data, names);
+      this._mask = new Uint32Array(1);
+      try {
+        this._direct = new direct.Detector(source, settings, null, this._mask);
+      } catch (e) {
+        throw refused(source, e);
+      }
+      info = this._direct.describe();
+      names = resultNames(info, o.properties);
+      if (o.properties) {
+        // The engine computes the properties of the results only.
+        try { info = this._direct.prepare(source, names); } catch (e) { throw refused(source, e); }
+        this._direct.commit();
+      }
+      this._direct.select(names);
+      this._make = resultMaker(names);
     } else {
-      names = [...info.all.keys()];
-      this._engine = probe;
+      const m = objectInterface();
+      this._config = new m.ConfigHashSwig();
+      this._config[PRESETS[this._preset]]();
+      if (o.performanceGraph !== undefined) this._config.setUsePerformanceGraph(o.performanceGraph);
+      if (o.predictiveGraph !== undefined) this._config.setUsePredictiveGraph(o.predictiveGraph);
+      if (o.drift !== undefined) this._config.setDrift(o.drift);
+      if (o.difference !== undefined) this._config.setDifference(o.difference);
+      if (o.concurrency !== undefined) this._config.setConcurrency(o.concurrency);
+      this._engine = this._open(source, null);
+      info = describe(this._engine);
+      names = resultNames(info, o.properties);
+      if (o.properties) this._engine = this._open(source, names);
+      this._evidence = new m.EvidenceDeviceDetectionSwig();
     }
+    // The property selection of every data set loaded: the result properties when some
+    // were named, all the data's otherwise.
+    this._selection = o.properties ? names : null;
     // What a new data file must have: the names asked for, or every property of the
     // first data when none were named. The Accept-CH properties added above are not
     // required; without them acceptCH gives the empty text.
     this._required = o.properties ? names.slice(0, new Set(o.properties.map((p) => p.toLowerCase())).size) : names.slice();
     this._names = Object.freeze(names);
-    this._kinds = names.map((n) => info.all.get(n).kind);
-    this._components = names.map((n) => info.all.get(n).component);
+    const byName = new Map(info.properties.map((p) => [p.name, p]));
+    this._kinds = names.map((n) => byName.get(n).kind);
+    this._components = names.map((n) => byName.get(n).component);
     this._acceptIndexes = names.map((n, i) => (n.endsWith(ACCEPT_CH_SUFFIX) ? i : -1)).filter((i) => i >= 0);
-    this._accepted = info.accepted;
-    this._hintHeaders = Object.freeze(info.hintHeaders);
-    this._componentNames = info.componentNames;
-    this._hintBits = new Map(info.hintHeaders.slice(0, 31).map((h, i) => [h, 1 << i]));
-    this._evidence = new m.EvidenceDeviceDetectionSwig();
-    this._direct = null;
-    const direct = directAddon();
-    if (direct) {
-      const settings = { preset: this._preset };
-      this._mask = new Uint32Array(1);
-      for (const k of ['performanceGraph', 'predictiveGraph', 'drift', 'difference', 'concurrency']) {
-        if (o[k] !== undefined) settings[k] = o[k];
-      }
-      try {
-        this._direct = new direct.Detector(this._dataFile !== null ? this._dataFile : o.data, settings, this._names,
-          this._kinds, [...this._accepted], this._hintHeaders, this._mask);
-      } catch (e) {
-        const what = this._dataFile !== null ? `data file ${this._dataFile}` : 'data image';
-        const err = new Error(`DeviceDetector: the ${what} was refused: ${e.message}`);
-        err.cause = e;
-        throw err;
-      }
-      // The direct engine serves; the object interface engine was only the data's description.
-      this._engine = null;
-      this._make = resultMaker(this._names);
-    }
+    this._learn(info);
     if (o.watch) this._watch(typeof o.watch === 'object' && o.watch.debounce !== undefined ? o.watch.debounce : 200);
+  }
+
+  // Takes what depends on the data set served from its description: the evidence keys
+  // read, the hint headers with their bits, the component names.
+  _learn(info) {
+    this._accepted = new Set(info.keys);
+    this._hintHeaders = Object.freeze(info.hintHeaders.slice());
+    this._hintBits = new Map(info.hintHeaders.slice(0, 31).map((h, i) => [h, 1 << i]));
+    this._componentNames = info.componentNames;
   }
 
   // A new engine on a path or a data image with the detector's configuration, limited to
@@ -298,12 +347,12 @@ class DeviceDetector extends EventEmitter {
     return mask;
   }
 
-  // Object interface results for the evidence pairs.
-  _process(evidence) {
+  // Object interface results of the engine for the evidence pairs.
+  _process(engine, evidence) {
     const ev = this._evidence;
     ev.clear();
     for (const k of Object.keys(evidence)) ev.set(k, evidence[k]);
-    return this._engine.process(ev);
+    return engine.process(ev);
   }
 
   _value(results, i) {
@@ -319,8 +368,13 @@ class DeviceDetector extends EventEmitter {
     // The object interface gives no message where the reason is unknown; the engine's
     // own text for that reason keeps both paths alike.
     if (!v.hasValue()) return { value: null, reason: v.getNoValueMessage() || UNKNOWN_REASON };
-    const value = v.getValue();
-    return { value: this._kinds[i] === 'list' ? Object.freeze(vectorToArray(value)) : value, reason: null };
+    const value = this._kinds[i] === 'list' ? Object.freeze(vectorToArray(v.getValue())) : v.getValue();
+    if (Array.isArray(value) && value.length === 0) return { value: null, reason: UNKNOWN_REASON };
+    // Where the data's value means unknown the result holds null, as on the direct path;
+    // a typed value is judged by its text.
+    const text = typeof value === 'string' || Array.isArray(value) ? value : results.getValueAsString(name).getValue();
+    if (isUnknown(text, name.endsWith(ACCEPT_CH_SUFFIX))) return { value: null, reason: UNKNOWN_VALUE_REASON };
+    return { value, reason: null };
   }
 
   /**
@@ -331,21 +385,26 @@ class DeviceDetector extends EventEmitter {
   detect(input) {
     if (this._direct) {
       // Object.keys is V8's fastest way to the keys; the addon reads the values itself.
+      // Keys go with a plain object only: the addon judges anything else.
       let v;
       if (isRequest(input)) {
         const url = input.url;
         const q = typeof url === 'string' ? url.indexOf('?') : -1;
         const { headers } = input;
-        v = this._direct.detect(headers, q >= 0 ? url.slice(q + 1) : undefined, Object.keys(headers));
-      } else if (input !== null && typeof input === 'object') v = this._direct.detect(input, undefined, Object.keys(input));
-      else v = this._direct.detect(input);
+        v = this._direct.detect(headers, Array.isArray(headers) ? undefined : Object.keys(headers),
+          q >= 0 ? url.slice(q + 1) : undefined);
+      } else if (input !== null && typeof input === 'object' && !Array.isArray(input)) {
+        v = this._direct.detect(input, Object.keys(input));
+      } else v = this._direct.detect(input);
       const out = this._make(v);
       const mask = this._mask[0];
       if (mask !== 0) Object.defineProperty(out, HINTS_PRESENT, { value: mask });
       return Object.freeze(out);
     }
+    // The engine of the call's start: a getter of the input may reload.
+    const engine = this._engine;
     const evidence = evidenceOf(input, this._accepted);
-    const results = this._process(evidence);
+    const results = this._process(engine, evidence);
     const out = {};
     for (let i = 0; i < this._names.length; i++) define(out, this._names[i], this._value(results, i).value);
     define(out, 'deviceId', results.getDeviceId());
@@ -354,28 +413,24 @@ class DeviceDetector extends EventEmitter {
   }
 
   /**
-   * The values of detect with the reasons for missing values and the match details:
-   * { values, deviceId, noValueReasons: {Name: text}, method, difference, drift,
-   *   iterations, matchedNodes, components: [{ name, profileId, method, difference,
-   *   drift, matchedUserAgent }], evidence }.
+   * The values of detect with the reasons for missing values and the match details, in
+   * one shape on both paths: { values, deviceId, noValueReasons: {Name: text}, method,
+   * difference, drift, iterations, matchedNodes, components: [{ index, name, profileId }],
+   * matches: [{ deviceId, method, difference, drift, matchedUserAgent }], evidence }.
    */
   explain(input) {
     if (this._direct) {
-      let out;
       if (isRequest(input)) {
         const url = input.url;
         const q = typeof url === 'string' ? url.indexOf('?') : -1;
-        out = this._direct.explain(input.headers, q >= 0 ? url.slice(q + 1) : undefined);
-      } else out = this._direct.explain(input);
-      const ids = out.deviceId.split('-');
-      for (const c of out.components) {
-        c.name = this._componentNames[c.index] || null;
-        c.profileId = ids[c.index] !== undefined ? Number(ids[c.index]) : null;
+        return this._direct.explain(input.headers, undefined, q >= 0 ? url.slice(q + 1) : undefined);
       }
-      return out;
+      return this._direct.explain(input);
     }
+    // The engine of the call's start: a getter of the input may reload.
+    const engine = this._engine;
     const evidence = evidenceOf(input, this._accepted);
-    const results = this._process(evidence);
+    const results = this._process(engine, evidence);
     const values = {};
     const noValueReasons = {};
     for (let i = 0; i < this._names.length; i++) {
@@ -384,12 +439,15 @@ class DeviceDetector extends EventEmitter {
       if (reason !== null) define(noValueReasons, this._names[i], reason);
     }
     const deviceId = results.getDeviceId();
-    const n = results.getUserAgents();
+    const ids = deviceId.split('-');
+    const components = this._componentNames.map((name, index) => ({
+      index, name, profileId: ids[index] !== undefined && ids[index] !== '' ? Number(ids[index]) : null,
+    }));
     const matches = [];
-    for (let i = 0; i < n; i++) {
+    for (let i = 0, n = results.getUserAgents(); i < n; i++) {
       matches.push({
         deviceId: results.getDeviceId(i), method: METHODS[results.getMethod(i)] || String(results.getMethod(i)),
-        difference: results.getDifference(i), drift: results.getDrift(i), matchedUserAgent: results.getUserAgent(i),
+        difference: results.getDifference(i), drift: results.getDrift(i), matchedUserAgent: results.getUserAgent(i) || null,
       });
     }
     return {
@@ -397,7 +455,7 @@ class DeviceDetector extends EventEmitter {
       method: METHODS[results.getMethod()] || String(results.getMethod()),
       difference: results.getDifference(), drift: results.getDrift(),
       iterations: results.getIterations(), matchedNodes: results.getMatchedNodes(),
-      components: [], matches, evidence,
+      components, matches, evidence,
     };
   }
 
@@ -440,33 +498,33 @@ class DeviceDetector extends EventEmitter {
     } else if (typeof source === 'string') source = path.resolve(source);
     else if (!isBytes(source)) throw new TypeError('DeviceDetector: reload takes a path, a Buffer or a Uint8Array');
     const what = typeof source === 'string' ? `data file ${source}` : 'data image';
-    // A probe engine checks the whole file and its properties before the active data is
-    // touched; the refresh itself checks it again.
-    const probe = this._open(source, null);
-    const info = describe(probe);
-    const lacking = this._required.filter((n) => !info.all.has(n));
-    const changed = this._names.filter((n, i) => info.all.has(n) && info.all.get(n).kind !== this._kinds[i]);
+    // The new data is opened whole and checked before the served data is touched.
+    let info;
+    let engine = null;
+    if (this._direct) {
+      try { info = this._direct.prepare(source, this._selection); } catch (e) { throw refused(source, e); }
+    } else {
+      engine = this._open(source, null);
+      info = describe(engine);
+    }
+    const kinds = new Map(info.properties.map((p) => [p.name, p.kind]));
+    const lacking = this._required.filter((n) => !kinds.has(n));
+    const changed = this._names.filter((n, i) => kinds.has(n) && kinds.get(n) !== this._kinds[i]);
     if (lacking.length || changed.length) {
+      if (this._direct) this._direct.discard();
       const parts = [];
       if (lacking.length) parts.push(`it has no ${lacking.join(', ')}`);
       if (changed.length) parts.push(`it changes the type of ${changed.join(', ')}`);
       throw new Error(`DeviceDetector: the ${what} was refused: ${parts.join('; ')}`);
     }
-    try {
-      if (this._direct) this._direct.refresh(source);
-      else if (typeof source === 'string') this._engine.refreshData(source);
-      else this._engine.refreshData(source, source.length);
-    } catch (e) {
-      const err = new Error(`DeviceDetector: the ${what} was refused: ${e.message}`);
-      err.cause = e;
-      throw err;
-    }
-    this._componentNames = info.componentNames;
-    const published = info.published;
+    if (this._direct) this._direct.commit();
+    else this._engine = this._selection ? this._open(source, this._selection) : engine;
+    this._learn(info);
+    const [year, month, day] = info.published;
     const detail = {
       source: typeof source === 'string' ? source : null,
       product: info.product,
-      published: new Date(Date.UTC(published.getYear(), published.getMonth() - 1, published.getDay())),
+      published: new Date(Date.UTC(year, month - 1, day)),
       milliseconds: Number(process.hrtime.bigint() - started) / 1e6,
     };
     this.emit('reload', detail);

@@ -39,40 +39,57 @@ function textOf(key, value, allowArray) {
   throw new TypeError(`evidence "${key}" must be text${allowArray ? ' or an array of text' : ''}, not ${typeName(value)}`);
 }
 
-// Adds the cookies of a Cookie header value that the engine reads.
+// Cookie and query parsing follows the rules the direct addon's reader follows
+// (binding/direct/evidence_reader.hpp), so both detection paths read a request alike:
+// - cookies as RFC 6265 sends them: pairs split on ';', name and value split at the
+//   first '=' and trimmed of spaces and tabs only, quotes and percent signs kept;
+// - a query string as URLSearchParams reads it ('+' a space, percent-escapes as UTF-8
+//   bytes, each invalid sequence one U+FFFD);
+// - names in any letter case (ASCII folding only: no other character folds into a
+//   key the engine reads); of repeated names the first wins, and an explicit
+//   "cookie."/"query." key wins over both; texts cut at their first zero character.
+
+// ASCII lower case, as the native reader folds names.
+function lowerAscii(text) {
+  return /[A-Z]/.test(text) ? text.replace(/[A-Z]+/g, (m) => m.toLowerCase()) : text;
+}
+
+function cutAtZero(text) {
+  const zero = text.indexOf('\0');
+  return zero < 0 ? text : text.slice(0, zero);
+}
+
+// Trims spaces and tabs (the whitespace of RFC 6265) from both ends.
+function trimCookieSpace(text) {
+  let a = 0;
+  let b = text.length;
+  while (a < b && (text[a] === ' ' || text[a] === '\t')) a++;
+  while (b > a && (text[b - 1] === ' ' || text[b - 1] === '\t')) b--;
+  return text.slice(a, b);
+}
+
+// Adds the cookies of a Cookie header value that the engine reads, to keys not set yet.
 function addCookies(out, header, accepted) {
   let start = 0;
   while (start < header.length) {
     let end = header.indexOf(';', start);
     if (end < 0) end = header.length;
     const eq = header.indexOf('=', start);
-    if (eq > start && eq < end) {
-      const name = header.slice(start, eq).trim();
-      const key = `cookie.${name}`;
-      if (accepted.has(key.toLowerCase())) out[key.toLowerCase()] = header.slice(eq + 1, end).trim();
+    if (eq >= 0 && eq < end) {
+      const name = trimCookieSpace(header.slice(start, eq));
+      const key = `cookie.${lowerAscii(name)}`;
+      if (name && accepted.has(key) && !Object.hasOwn(out, key)) out[key] = cutAtZero(trimCookieSpace(header.slice(eq + 1, end)));
     }
     start = end + 1;
   }
 }
 
-function decode(text) {
-  const plain = text.replace(/\+/g, ' ');
-  try { return decodeURIComponent(plain); } catch { return plain; }
-}
-
-// Adds the parameters of a query string (without "?") that the engine reads.
+// Adds the parameters of a query string (without "?") that the engine reads, to keys not
+// set yet.
 function addQuery(out, query, accepted) {
-  let start = 0;
-  while (start < query.length) {
-    let end = query.indexOf('&', start);
-    if (end < 0) end = query.length;
-    let eq = query.indexOf('=', start);
-    if (eq < 0 || eq > end) eq = end;
-    if (eq > start) {
-      const key = `query.${decode(query.slice(start, eq))}`;
-      if (accepted.has(key.toLowerCase())) out[key.toLowerCase()] = decode(query.slice(eq + 1 < end ? eq + 1 : end, end));
-    }
-    start = end + 1;
+  for (const [name, value] of new URLSearchParams(query)) {
+    const key = `query.${lowerAscii(name)}`;
+    if (name && accepted.has(key) && !Object.hasOwn(out, key)) out[key] = cutAtZero(value);
   }
 }
 
@@ -89,6 +106,7 @@ function evidenceOf(input, accepted) {
     const q = input.url ? input.url.indexOf('?') : -1;
     if (q >= 0) query = input.url.slice(q + 1);
   }
+  let cookieHeader = null;
   for (const name of Object.keys(headers)) {
     const value = headers[name];
     if (value === undefined || value === null) continue;
@@ -103,9 +121,11 @@ function evidenceOf(input, accepted) {
     const isCookie = lower === 'cookie' || lower === 'header.cookie';
     if (!isCookie && !accepted.has(key.toLowerCase())) continue;
     const text = textOf(name, value, key.toLowerCase().startsWith('header.'));
-    if (isCookie) addCookies(out, text, accepted);
+    if (isCookie) cookieHeader = text;
     if (accepted.has(key.toLowerCase())) out[key.toLowerCase()] = text;
   }
+  // Values from the Cookie header and the query string come after the explicit keys.
+  if (cookieHeader !== null) addCookies(out, cookieHeader, accepted);
   if (query) addQuery(out, query, accepted);
   return out;
 }

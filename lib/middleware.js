@@ -72,8 +72,8 @@ const PLAN_CACHE_SIZE = 256;
 
 // What to add to the response for one answer of acceptCH and one set of hints read (a bit
 // mask over the detector's hint headers): {accept, critical, vary} as lists of names and
-// as header text, made once per combination and kept under `key`. The detector's hint
-// headers change only on reload, which clears the cache.
+// as header text, made once per combination and kept under `key`. Every reload gives the
+// detector a new hintHeaders array, and a new array clears the cache.
 function planOf(s, hints, key, accept, read) {
   const asked = headerList(accept);
   const names = [];

@@ -1,0 +1,492 @@
+/* QuorvexDirect.node: detection of one request in one call, for DeviceDetector, on
+ * Node-API so that one binary serves every Node version from 20 up.
+ *
+ * A Detector holds the data set it serves (data_set.hpp), the configuration it opens
+ * every data set with, the properties its results give, and a few idle call states
+ * (call_state.hpp). Its methods:
+ *
+ *   new Detector(source, settings, selection, mask)  opens a path or a Uint8Array with
+ *       the settings ({ preset, performanceGraph, predictiveGraph, drift, difference,
+ *       concurrency }) and the property selection (an array of names, null for all);
+ *       `mask` is a Uint32Array whose first element gets each detection's hints present
+ *   describe()            what the served data set tells of itself (DataSet)
+ *   select(names)         the properties of every result, in order (once)
+ *   detect(input, keys, query)   the values in property order, then the device id
+ *       (`keys`: Object.keys of a plain object input, or undefined; `query`: a query
+ *       string, or undefined)
+ *   explain(input, keys, query)  explain.hpp
+ *   prepare(source, selection)   opens a replacement and returns its description;
+ *   commit() / discard()  swaps it in (values re-mapped, caches dropped) or drops it
+ *
+ * A reload is prepare, the caller's checks on the description, then commit: the new
+ * data set is whole and checked before the served one is touched, and every part of
+ * what the detector knows of its data (keys, hints, slots, property positions,
+ * cached values) comes from the new data set at once. A retired data set goes as
+ * soon as no call runs on it.
+ *
+ * Each call reads the data set it serves once at its start and runs on that one to
+ * its end, on a call state of its own, so a getter or Proxy trap of the input that
+ * detects or reloads through the same detector changes nothing under the outer call.
+ * The addon keeps no state outside its detectors; a detector is used from the thread
+ * of its environment only. */
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+#include <node_api.h>
+
+#include "Exceptions.hpp"
+#include "call_state.hpp"
+#include "data_set.hpp"
+#include "evidence_reader.hpp"
+#include "explain.hpp"
+#include "napi_text.hpp"
+
+namespace qvx_direct {
+
+namespace {
+
+// Idle call states kept per detector; a nested call makes one more for its time.
+constexpr size_t keptCallStates = 4;
+
+// The methods, made for each detector with the detector as their data: a call finds its
+// detector without a lookup on `this`, and no method can be called on an object of
+// another kind. The detector lives while its object or any of its methods does.
+struct MethodSpec {
+	const char *name;
+	napi_callback callback;
+};
+
+class Detector {
+public:
+	static napi_value init(napi_env env, napi_value exports);
+
+private:
+	static napi_value construct(napi_env env, napi_callback_info info);
+	static napi_value describe(napi_env env, napi_callback_info info);
+	static napi_value select(napi_env env, napi_callback_info info);
+	static napi_value detect(napi_env env, napi_callback_info info);
+	static napi_value explain(napi_env env, napi_callback_info info);
+	static napi_value prepare(napi_env env, napi_callback_info info);
+	static napi_value commit(napi_env env, napi_callback_info info);
+	static napi_value discard(napi_env env, napi_callback_info info);
+	static void release(napi_env env, void *data, void *hint);
+
+	// The detector of the method called and up to four arguments; null with an exception pending.
+	static Detector *self(napi_env env, napi_callback_info info, size_t *argc, napi_value *argv);
+	// Reads a path or a Uint8Array; false with an exception pending.
+	static bool sourceOf(napi_env env, napi_value value, Source &source);
+	// Reads an array of names (null or undefined: none given); false with an exception pending.
+	static bool namesOf(napi_env env, napi_value value, std::vector<std::string> &names, bool &given);
+
+	// A call state bound to the data set for one call, given back at the end.
+	class Lease {
+	public:
+		Lease(Detector &owner, const std::shared_ptr<DataSet> &set);
+		~Lease();
+		bool ok() const { return state != nullptr; }
+		CallState *operator->() { return state.get(); }
+		CallState &operator*() { return *state; }
+	private:
+		Detector &owner;
+		std::unique_ptr<CallState> state;
+	};
+
+	// Runs the call's request: read, then detect. False with an exception pending.
+	bool runRequest(napi_env env, Lease &lease, napi_value input, napi_value keys, napi_value query);
+
+	Settings settings;
+	std::shared_ptr<DataSet> current;
+	std::shared_ptr<DataSet> staged;
+	std::vector<ResultProperty> properties;
+	bool selected = false;
+	std::vector<std::unique_ptr<CallState>> idle;
+	napi_ref maskRef = nullptr;
+	uint32_t *mask = nullptr;
+	std::string deviceKey;
+	int holders = 0;  // the object and its methods not yet collected
+};
+
+// A method whose C++ failures (memory) become JavaScript errors instead of ending the
+// process; the detector stays as it was.
+template <napi_value (*Method)(napi_env, napi_callback_info)>
+napi_value guarded(napi_env env, napi_callback_info info) {
+	try {
+		return Method(env, info);
+	}
+	catch (const std::exception &e) {
+		bool pending = false;
+		napi_is_exception_pending(env, &pending);
+		if (!pending) throwError(env, e.what());
+		return nullptr;
+	}
+}
+
+Detector::Lease::Lease(Detector &owner, const std::shared_ptr<DataSet> &set) : owner(owner) {
+	if (!owner.idle.empty()) {
+		state = std::move(owner.idle.back());
+		owner.idle.pop_back();
+	}
+	else state = std::make_unique<CallState>();
+	if (!state->bind(set)) state.reset();
+}
+
+Detector::Lease::~Lease() {
+	if (!state) return;
+	state->finish();
+	// A state of a data set no longer served gives it back now.
+	if (state->dataSet() != owner.current) state->unbind();
+	if (owner.idle.size() < keptCallStates) owner.idle.push_back(std::move(state));
+}
+
+Detector *Detector::self(napi_env env, napi_callback_info info, size_t *argc, napi_value *argv) {
+	size_t none = 0;
+	void *data = nullptr;
+	if (napi_get_cb_info(env, info, argc == nullptr ? &none : argc, argv, nullptr, &data) != napi_ok || data == nullptr) {
+		throwType(env, "not a Detector method");
+		return nullptr;
+	}
+	return static_cast<Detector *>(data);
+}
+
+bool Detector::sourceOf(napi_env env, napi_value value, Source &source) {
+	napi_valuetype type = napi_undefined;
+	napi_typeof(env, value, &type);
+	if (type == napi_string) return readText(env, value, source.file);
+	bool typed = false;
+	napi_is_typedarray(env, value, &typed);
+	if (typed) {
+		napi_typedarray_type kind;
+		size_t length = 0;
+		void *data = nullptr;
+		napi_get_typedarray_info(env, value, &kind, &length, &data, nullptr, nullptr);
+		if (kind == napi_uint8_array || kind == napi_uint8_clamped_array) {
+			if (length > (size_t)INT32_MAX) return throwError(env, "the data image is too large");
+			// An empty array has no memory; the engine refuses a null image with its own text.
+			static const uint8_t empty = 0;
+			source.bytes = data != nullptr ? data : &empty;
+			source.length = length;
+			return true;
+		}
+	}
+	return throwType(env, "the data source must be a path or a Uint8Array");
+}
+
+bool Detector::namesOf(napi_env env, napi_value value, std::vector<std::string> &names, bool &given) {
+	napi_valuetype type = napi_undefined;
+	napi_typeof(env, value, &type);
+	given = false;
+	if (type == napi_undefined || type == napi_null) return true;
+	bool isArray = false;
+	napi_is_array(env, value, &isArray);
+	if (!isArray) return throwType(env, "property names must be an array of strings");
+	uint32_t n = 0;
+	napi_get_array_length(env, value, &n);
+	for (uint32_t i = 0; i < n; i++) {
+		napi_value name;
+		if (napi_get_element(env, value, i, &name) != napi_ok) return false;
+		std::string text;
+		if (!readText(env, name, text)) return false;
+		names.push_back(std::move(text));
+	}
+	given = true;
+	return true;
+}
+
+// The settings object's members; a member of the wrong type is left to the default.
+bool settingsOf(napi_env env, napi_value object, Settings &s) {
+	napi_valuetype type = napi_undefined;
+	napi_typeof(env, object, &type);
+	if (type != napi_object) return throwType(env, "the settings must be an object");
+	napi_value v;
+	if ((v = property(env, object, "preset")) == nullptr) return false;
+	napi_typeof(env, v, &type);
+	if (type == napi_string && !readText(env, v, s.preset)) return false;
+	auto flag = [&](const char *name, std::optional<bool> &out) {
+		bool b;
+		if ((v = property(env, object, name)) != nullptr && napi_get_value_bool(env, v, &b) == napi_ok) out = b;
+	};
+	auto whole = [&](const char *name, int64_t low, int64_t high, auto &out) {
+		double d;
+		if ((v = property(env, object, name)) != nullptr && napi_get_value_double(env, v, &d) == napi_ok &&
+			d == (double)(int64_t)d && d >= (double)low && d <= (double)high) {
+			out = (std::remove_reference_t<decltype(*out)>)(int64_t)d;
+		}
+	};
+	flag("performanceGraph", s.performanceGraph);
+	flag("predictiveGraph", s.predictiveGraph);
+	whole("drift", INT32_MIN, INT32_MAX, s.drift);
+	whole("difference", INT32_MIN, INT32_MAX, s.difference);
+	whole("concurrency", 1, 65535, s.concurrency);
+	bool pending = false;
+	napi_is_exception_pending(env, &pending);
+	return !pending;
+}
+
+napi_value Detector::construct(napi_env env, napi_callback_info info) {
+	size_t argc = 4;
+	napi_value argv[4] = { nullptr, nullptr, nullptr, nullptr };
+	napi_value thisValue = nullptr, target = nullptr;
+	napi_get_cb_info(env, info, &argc, argv, &thisValue, nullptr);
+	napi_get_new_target(env, info, &target);
+	if (target == nullptr) {
+		throwType(env, "Detector must be called with new");
+		return nullptr;
+	}
+	if (argc < 4) {
+		throwType(env, "Detector(source, settings, selection, mask)");
+		return nullptr;
+	}
+	auto detector = std::make_unique<Detector>();
+	// Giving a state back never allocates.
+	detector->idle.reserve(keptCallStates);
+	Source source;
+	std::vector<std::string> selection;
+	bool selectionGiven = false;
+	if (!sourceOf(env, argv[0], source) || !settingsOf(env, argv[1], detector->settings) ||
+		!namesOf(env, argv[2], selection, selectionGiven)) {
+		return nullptr;
+	}
+	bool typed = false;
+	napi_is_typedarray(env, argv[3], &typed);
+	napi_typedarray_type kind = napi_int8_array;
+	size_t length = 0;
+	void *data = nullptr;
+	if (typed) napi_get_typedarray_info(env, argv[3], &kind, &length, &data, nullptr, nullptr);
+	if (!typed || kind != napi_uint32_array || length < 1) {
+		throwType(env, "the mask must be a Uint32Array");
+		return nullptr;
+	}
+	try {
+		detector->current = DataSet::open(detector->settings, source, selectionGiven ? &selection : nullptr);
+		detector->current->mapResults(detector->properties);
+	}
+	catch (const std::exception &e) {
+		throwError(env, e.what());
+		return nullptr;
+	}
+	if (napi_create_reference(env, argv[3], 1, &detector->maskRef) != napi_ok) return nullptr;
+	detector->mask = static_cast<uint32_t *>(data);
+	static const MethodSpec methods[] = {
+		{ "describe", guarded<describe> }, { "select", guarded<select> }, { "detect", guarded<detect> },
+		{ "explain", guarded<explain> }, { "prepare", guarded<prepare> }, { "commit", guarded<commit> },
+		{ "discard", guarded<discard> },
+	};
+	Detector *raw = detector.release();
+	// From here the finalizers own the detector: each holder added gives it back once.
+	raw->holders = 1;
+	if (napi_add_finalizer(env, thisValue, raw, release, nullptr, nullptr) != napi_ok) {
+		release(env, raw, nullptr);
+		return nullptr;
+	}
+	for (const MethodSpec &m : methods) {
+		napi_value fn;
+		if (napi_create_function(env, m.name, NAPI_AUTO_LENGTH, m.callback, raw, &fn) != napi_ok) return nullptr;
+		raw->holders++;
+		if (napi_add_finalizer(env, fn, raw, release, nullptr, nullptr) != napi_ok) {
+			raw->holders--;
+			return nullptr;
+		}
+		napi_property_descriptor d = {};
+		d.utf8name = m.name;
+		d.value = fn;
+		d.attributes = napi_default;  // neither writable nor enumerable: the object's shape stays
+		if (napi_define_properties(env, thisValue, 1, &d) != napi_ok) return nullptr;
+	}
+	return thisValue;
+}
+
+void Detector::release(napi_env env, void *data, void *) {
+	auto *detector = static_cast<Detector *>(data);
+	if (--detector->holders > 0) return;
+	if (detector->maskRef != nullptr) napi_delete_reference(env, detector->maskRef);
+	delete detector;
+}
+
+napi_value Detector::describe(napi_env env, napi_callback_info info) {
+	Detector *d = self(env, info, nullptr, nullptr);
+	return d == nullptr ? nullptr : d->current->description.toValue(env);
+}
+
+napi_value Detector::select(napi_env env, napi_callback_info info) {
+	size_t argc = 1;
+	napi_value argv[1] = { nullptr };
+	Detector *d = self(env, info, &argc, argv);
+	if (d == nullptr) return nullptr;
+	std::vector<std::string> names;
+	bool given = false;
+	if (!namesOf(env, argc > 0 ? argv[0] : nullptr, names, given)) return nullptr;
+	if (!given) {
+		throwType(env, "select(names)");
+		return nullptr;
+	}
+	if (d->selected) {
+		throwError(env, "the result properties are selected already");
+		return nullptr;
+	}
+	std::vector<ResultProperty> properties;
+	for (const std::string &name : names) {
+		ResultProperty p{ name, Kind::String, TextForm::Plain, false };
+		for (const PropertyInfo &info : d->current->description.properties) {
+			if (info.name == name) p.kind = info.kind;
+		}
+		std::string lower = name;
+		for (char &c : lower) c = (char)std::tolower((unsigned char)c);
+		if (lower == "javascripthardwareprofile") p.form = TextForm::HardwareProfileSnippet;
+		p.acceptCH = name.size() >= 9 && name.compare(name.size() - 9, 9, "Accept-CH") == 0;
+		properties.push_back(std::move(p));
+	}
+	d->current->mapResults(properties);
+	d->properties = std::move(properties);
+	d->selected = true;
+	return nullptr;
+}
+
+bool Detector::runRequest(napi_env env, Lease &lease, napi_value input, napi_value keys, napi_value query) {
+	if (!lease.ok()) return throwError(env, "insufficient memory for the evidence");
+	CallState &state = *lease;
+	return readRequest(env, state.dataSet()->description.table, input, keys, query, state.texts) && state.run(env);
+}
+
+napi_value Detector::detect(napi_env env, napi_callback_info info) {
+	size_t argc = 3;
+	napi_value argv[3] = { nullptr, nullptr, nullptr };
+	Detector *d = self(env, info, &argc, argv);
+	if (d == nullptr) return nullptr;
+	napi_value input = argv[0];
+	if (input == nullptr) napi_get_undefined(env, &input);
+	// The data set of this call, whatever a nested call does to the detector.
+	const std::shared_ptr<DataSet> set = d->current;
+	Lease lease(*d, set);
+	// Arguments not given are left out rather than read as undefined.
+	if (!d->runRequest(env, lease, input, argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr)) return nullptr;
+	CallState &state = *lease;
+	uint32_t hints = 0;
+	for (int slot : state.texts.filledList) hints |= set->description.table.slots[(size_t)slot].hintBit;
+
+	// Without overrides the values are those of the profile that answers for each
+	// component, so the profile offsets are the key of the cached values.
+	const quorvexResultsHash *r = state.results;
+	const bool cacheable = r->overrides != nullptr && r->overrides->count == 0;
+	std::string &key = d->deviceKey;
+	napi_value list = nullptr;
+	if (cacheable) {
+		key.clear();
+		for (uint32_t c = 0; c < r->dataSet->componentsCount; c++) {
+			const quorvexResultHash *answer = quorvexResultsHashGetResultForComponent(r->dataSet, r, c);
+			int32_t offset = answer == nullptr || answer->profileOffsets == nullptr ? -2 : answer->profileOffsets[c];
+			key.append(reinterpret_cast<const char *>(&offset), sizeof(offset));
+		}
+		if (set->cache.results.find(env, key, &list)) {
+			*d->mask = hints;
+			return list;
+		}
+	}
+	// The key is copied: values made below never run JavaScript, but stay safe if
+	// something in between does.
+	const std::string resultKey = cacheable ? key : std::string();
+	char id[QUORVEX_HASH_DEVICE_ID_SIZE] = { 0 };
+	QUORVEX_EXCEPTION_CREATE;
+	quorvexHashGetDeviceIdFromResults(r, id, sizeof(id), exception);
+	if (QUORVEX_EXCEPTION_FAILED(exception)) {
+		Quorvex::Common::FatalException failure(exception);
+		throwError(env, failure.what());
+		return nullptr;
+	}
+	const size_t n = d->properties.size();
+	if (napi_create_array_with_length(env, n + 1, &list) != napi_ok) return nullptr;
+	const char *reason;
+	for (size_t i = 0; i < n; i++) {
+		napi_value v = state.valueOf(env, d->properties[i], i, &reason);
+		if (v == nullptr || napi_set_element(env, list, (uint32_t)i, v) != napi_ok) return nullptr;
+	}
+	napi_value idValue = textValue(env, id, strnlen(id, sizeof(id)));
+	if (idValue == nullptr || napi_set_element(env, list, (uint32_t)n, idValue) != napi_ok) return nullptr;
+	if (cacheable) set->cache.results.add(env, resultKey, list);
+	*d->mask = hints;
+	return list;
+}
+
+napi_value Detector::explain(napi_env env, napi_callback_info info) {
+	size_t argc = 3;
+	napi_value argv[3] = { nullptr, nullptr, nullptr };
+	Detector *d = self(env, info, &argc, argv);
+	if (d == nullptr) return nullptr;
+	napi_value input = argv[0];
+	if (input == nullptr) napi_get_undefined(env, &input);
+	const std::shared_ptr<DataSet> set = d->current;
+	Lease lease(*d, set);
+	// Arguments not given are left out rather than read as undefined.
+	if (!d->runRequest(env, lease, input, argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr)) return nullptr;
+	return explainDetection(env, *lease, d->properties);
+}
+
+napi_value Detector::prepare(napi_env env, napi_callback_info info) {
+	size_t argc = 2;
+	napi_value argv[2] = { nullptr, nullptr };
+	Detector *d = self(env, info, &argc, argv);
+	if (d == nullptr) return nullptr;
+	Source source;
+	std::vector<std::string> selection;
+	bool given = false;
+	if (argv[0] == nullptr || !sourceOf(env, argv[0], source) || !namesOf(env, argv[1], selection, given)) {
+		bool pending = false;
+		napi_is_exception_pending(env, &pending);
+		if (!pending) throwType(env, "prepare(source, selection)");
+		return nullptr;
+	}
+	d->staged.reset();
+	try {
+		d->staged = DataSet::open(d->settings, source, given ? &selection : nullptr);
+	}
+	catch (const std::exception &e) {
+		throwError(env, e.what());
+		return nullptr;
+	}
+	return d->staged->description.toValue(env);
+}
+
+napi_value Detector::commit(napi_env env, napi_callback_info info) {
+	Detector *d = self(env, info, nullptr, nullptr);
+	if (d == nullptr) return nullptr;
+	if (!d->staged) {
+		throwError(env, "no data set is prepared");
+		return nullptr;
+	}
+	d->staged->mapResults(d->properties);
+	std::shared_ptr<DataSet> retired = std::move(d->current);
+	d->current = std::move(d->staged);
+	d->staged.reset();
+	// Idle states give back the retired data set's results; its cached values go now,
+	// its memory with the last call still running on it.
+	for (auto &state : d->idle) state->unbind();
+	retired->cache.replaced();
+	return nullptr;
+}
+
+napi_value Detector::discard(napi_env env, napi_callback_info info) {
+	Detector *d = self(env, info, nullptr, nullptr);
+	if (d == nullptr) return nullptr;
+	d->staged.reset();
+	return nullptr;
+}
+
+napi_value Detector::init(napi_env env, napi_value exports) {
+	napi_value constructor;
+	if (napi_define_class(env, "Detector", NAPI_AUTO_LENGTH, guarded<construct>, nullptr, 0, nullptr, &constructor) != napi_ok ||
+		napi_set_named_property(env, exports, "Detector", constructor) != napi_ok) {
+		return nullptr;
+	}
+	return exports;
+}
+
+}  // namespace
+
+}  // namespace qvx_direct
+
+NAPI_MODULE_INIT() {
+	return qvx_direct::Detector::init(env, exports);
+}

@@ -1,0 +1,123 @@
+/* The value cache of the direct addon: JavaScript values made once and given again
+ * while the data set they come from serves.
+ *
+ * - Texts, keyed by (text form, string record). The form says how the record's text
+ *   becomes the value (as it is, or wrapped as the hardware-profile snippet is), so
+ *   one record the writer shares between two properties never answers for the other
+ *   with the wrong form. Only records at fixed addresses (a data set whose strings
+ *   are in memory) and values of the data set (not overrides) are cached.
+ * - Result arrays, keyed by the profile offsets that answer for each component of a
+ *   detection without overrides: those alone decide the values.
+ *
+ * Each cache is bounded: two generations of at most `capacity` entries each. A value
+ * found in the older generation moves into the newer; when the newer one is full, the
+ * older one is dropped and the newer becomes the older. Popular values stay, and a
+ * long tail of distinct requests cannot fill the cache for good.
+ *
+ * Each value is held by a reference of its own, the quickest way back to it. A cache
+ * belongs to one data set: when the data set is replaced,
+ * `replaced` drops everything it holds, so no record address of a retired data set
+ * can answer for a record of the new one. Used only on the JavaScript thread of its
+ * environment. */
+#ifndef QVX_DIRECT_VALUE_CACHE_HPP
+#define QVX_DIRECT_VALUE_CACHE_HPP
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include <node_api.h>
+
+namespace qvx_direct {
+
+template <typename Key, typename Hash = std::hash<Key>>
+class GenerationCache {
+public:
+	explicit GenerationCache(size_t capacity) : capacity(capacity) {}
+	GenerationCache(const GenerationCache &) = delete;
+	GenerationCache &operator=(const GenerationCache &) = delete;
+	~GenerationCache() { replaced(); }
+
+	// The cached value of the key into *out; false when there is none.
+	bool find(napi_env env, const Key &key, napi_value *out) {
+		if (find(env, newer, key, out)) return true;
+		if (!find(env, older, key, out)) return false;
+		add(env, key, *out);
+		return true;
+	}
+
+	// Caches the value under the key (which find did not have).
+	void add(napi_env env, const Key &key, napi_value value) {
+		if (newer.size() >= capacity) {
+			drop(older);
+			older.swap(newer);
+		}
+		napi_ref ref = nullptr;
+		if (napi_create_reference(env, value, 1, &ref) != napi_ok) return;
+		this->env = env;
+		auto placed = newer.emplace(key, ref);
+		if (!placed.second) napi_delete_reference(env, ref);
+	}
+
+	// Drops every value: the data set they come from is replaced or goes.
+	void replaced() {
+		drop(newer);
+		drop(older);
+	}
+
+	size_t size() const { return newer.size() + older.size(); }
+
+private:
+	using Generation = std::unordered_map<Key, napi_ref, Hash>;
+
+	static bool find(napi_env env, Generation &g, const Key &key, napi_value *out) {
+		auto found = g.find(key);
+		return found != g.end() && napi_get_reference_value(env, found->second, out) == napi_ok && *out != nullptr;
+	}
+
+	void drop(Generation &g) {
+		if (env != nullptr) {
+			for (auto &entry : g) napi_delete_reference(env, entry.second);
+		}
+		g.clear();
+	}
+
+	size_t capacity;
+	napi_env env = nullptr;
+	Generation newer, older;
+};
+
+// How a string record becomes a value.
+enum class TextForm : uint8_t { Plain, HardwareProfileSnippet };
+
+struct TextKey {
+	const void *record;
+	TextForm form;
+	bool operator==(const TextKey &other) const { return record == other.record && form == other.form; }
+};
+
+struct TextKeyHash {
+	size_t operator()(const TextKey &k) const {
+		return std::hash<const void *>()(k.record) ^ ((size_t)k.form * 0x9E3779B97F4A7C15ull);
+	}
+};
+
+// Entries per generation.
+constexpr size_t cachedTextsPerGeneration = 8192;
+constexpr size_t cachedResultsPerGeneration = 4096;
+
+struct ValueCache {
+	GenerationCache<TextKey, TextKeyHash> texts{ cachedTextsPerGeneration };
+	GenerationCache<std::string> results{ cachedResultsPerGeneration };
+
+	// The data set replaced: nothing cached may answer any more.
+	void replaced() {
+		texts.replaced();
+		results.replaced();
+	}
+};
+
+}  // namespace qvx_direct
+
+#endif

@@ -1,0 +1,102 @@
+'use strict';
+// One evidence reader and one explain(): the direct path and the object interface
+// (QVX_DIRECT=0) read cookies, query strings, percent-escapes, arrays and names in any
+// letter case alike, as a browser sends cookies and as URLSearchParams reads a query, and
+// explain() has one shape on both.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { loadModule, root } = require('./module-helpers');
+
+const { DeviceDetector } = loadModule();
+const defaultData = path.join(root, 'data', 'default.hash');
+const skip = !fs.existsSync(defaultData) && 'the default data is not built';
+
+const chrome = 'Mozilla/5.0 (Linux; Android 13; SM-S918B) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Mobile Safari/537.36';
+const H = 'cookie.qvx_screenpixelsheight';
+const W = 'query.qvx_screenpixelswidth';
+
+function bothPaths() {
+  const direct = new DeviceDetector();
+  process.env.QVX_DIRECT = '0';
+  try { return [['direct', direct], ['object interface', new DeviceDetector()]]; } finally { delete process.env.QVX_DIRECT; }
+}
+
+// A request with the headers and the URL.
+const request = (url, headers = {}) => ({ method: 'GET', url, headers: { 'user-agent': chrome, ...headers } });
+
+// [what, input, the evidence expected of the keys H and W (absent: undefined)]
+const cases = [
+  // Cookies: split on ';', trimmed of spaces and tabs only, nothing decoded.
+  ['cookie trimmed of tabs and spaces', request('/', { cookie: 'a=1;\tQVX_ScreenPixelsHeight=\t390\t ; b=2' }), { [H]: '390' }],
+  ['cookie name in any case', request('/', { cookie: 'qvx_SCREENPIXELSHEIGHT=390' }), { [H]: '390' }],
+  ['cookie quotes and percent signs kept', request('/', { cookie: 'QVX_ScreenPixelsHeight="3%390"' }), { [H]: '"3%390"' }],
+  ['other whitespace is part of the cookie', request('/', { cookie: 'QVX_ScreenPixelsHeight=\u00a0390\n' }), { [H]: '\u00a0390\n' }],
+  ['first of repeated cookies', request('/', { cookie: 'QVX_ScreenPixelsHeight=1; QVX_ScreenPixelsHeight=2' }), { [H]: '1' }],
+  ['pair without "=" or name skipped', request('/', { cookie: 'QVX_ScreenPixelsHeight; =5; QVX_ScreenPixelsHeight=7' }), { [H]: '7' }],
+  ['empty cookie value', request('/', { cookie: 'QVX_ScreenPixelsHeight=' }), { [H]: '' }],
+  ['cookie cut at a zero character', request('/', { cookie: 'QVX_ScreenPixelsHeight=1\u00002' }), { [H]: '1' }],
+  ['Cookie header as an array', request('/', { cookie: ['a=1', 'QVX_ScreenPixelsHeight=5'] }), { [H]: '5' }],
+  ['later spelling of the Cookie header', { 'user-agent': chrome, Cookie: 'QVX_ScreenPixelsHeight=1', cookie: 'QVX_ScreenPixelsHeight=2' }, { [H]: '2' }],
+  ['explicit cookie key wins', { 'user-agent': chrome, cookie: 'QVX_ScreenPixelsHeight=5', 'cookie.QVX_ScreenPixelsHeight': '8' }, { [H]: '8' }],
+  // Queries: as URLSearchParams reads them.
+  ['invalid UTF-8 escape', request('/p?QVX_ScreenPixelsWidth=%E9'), { [W]: '\ufffd' }],
+  ['escapes as UTF-8 bytes', request('/p?QVX_ScreenPixelsWidth=%C3%A9%e2%82%AC'), { [W]: '\u00e9\u20ac' }],
+  ['cut and broken sequences', request('/p?QVX_ScreenPixelsWidth=%F0%9F%92%E9A%ED%A0%80'), { [W]: '\ufffd\ufffdA\ufffd\ufffd\ufffd' }],
+  ['bad escapes kept, good ones decoded', request('/p?QVX_ScreenPixelsWidth=%zz%41%4'), { [W]: '%zzA%4' }],
+  ['plus is a space', request('/p?QVX_ScreenPixelsWidth=a+b%2Bc'), { [W]: 'a b+c' }],
+  ['escaped and upper-case name', request('/p?QVX_SCREEN%50ixelsWidth=3'), { [W]: '3' }],
+  ['first of repeated parameters', request('/p?x=1&&QVX_ScreenPixelsWidth=1&QVX_ScreenPixelsWidth=2'), { [W]: '1' }],
+  ['parameter without "="', request('/p?QVX_ScreenPixelsWidth'), { [W]: '' }],
+  ['value with "="', request('/p?QVX_ScreenPixelsWidth=a=b'), { [W]: 'a=b' }],
+  ['query value cut at an escaped zero', request('/p?QVX_ScreenPixelsWidth=4%005'), { [W]: '4' }],
+  ['explicit query key wins', { ...request('/p?QVX_ScreenPixelsWidth=1'), headers: { 'user-agent': chrome, 'query.qvx_screenpixelswidth': '9' } }, { [W]: '9' }],
+  // No other character folds into a key: K (U+212A) lower-cases to "k" in JavaScript.
+  ['only ASCII letters fold', request('/p?QVX_ScreenPi\u212Aels=1', { cookie: 'QVX_ScreenPixelsHeight\u212A=1' }), {}],
+];
+
+test('cookies and query strings read alike on both paths', { skip }, () => {
+  for (const [name, d] of bothPaths()) {
+    for (const [what, input, want] of cases) {
+      const evidence = d.explain(input).evidence;
+      assert.deepEqual({ [H]: evidence[H], [W]: evidence[W] }, { [H]: undefined, [W]: undefined, ...want }, `${name}: ${what}`);
+    }
+  }
+  // The whole evidence, and so the results, agree too.
+  const [[, direct], [, objects]] = bothPaths();
+  for (const [what, input] of cases) {
+    assert.deepEqual(direct.explain(input).evidence, objects.explain(input).evidence, what);
+    assert.deepEqual(direct.detect(input), objects.detect(input), what);
+  }
+});
+
+test('explain has one shape on both paths', { skip }, () => {
+  const [[, direct], [, objects]] = bothPaths();
+  const inputs = [
+    { 'user-agent': chrome },
+    { 'user-agent': chrome, 'sec-ch-ua-mobile': '?1', 'sec-ch-ua-platform': '"Android"' },
+    { 'user-agent': 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)' },
+    { 'user-agent': '' },
+    {},
+  ];
+  for (const input of inputs) {
+    const e = direct.explain(input);
+    assert.deepEqual(Object.keys(e), ['values', 'deviceId', 'noValueReasons', 'method', 'difference', 'drift',
+      'iterations', 'matchedNodes', 'components', 'matches', 'evidence']);
+    assert.deepEqual(e, objects.explain(input), JSON.stringify(input));
+    const ids = e.deviceId.split('-');
+    assert.equal(e.components.length, ids.length);
+    e.components.forEach((c, i) => {
+      assert.deepEqual(Object.keys(c), ['index', 'name', 'profileId']);
+      assert.equal(c.index, i);
+      assert.equal(typeof c.name, 'string');
+      assert.equal(c.profileId, Number(ids[i]));
+    });
+    for (const match of e.matches) {
+      assert.deepEqual(Object.keys(match), ['deviceId', 'method', 'difference', 'drift', 'matchedUserAgent']);
+      assert.match(match.deviceId, /^\d+(-\d+)*$/);
+    }
+    assert.equal(e.difference, e.matches.reduce((n, x) => n + x.difference, 0));
+  }
+});
