@@ -99,7 +99,7 @@ TEST(Image, DataSetImagesAreMappedAndGoWithTheirDataSet) {
 	EXPECT_EQ(file.size() - QUORVEX_HASH_HEADER_SIZE, quorvexHashDataSetMemorySize(dataSet));
 	quorvexDataSetHashRelease(dataSet);
 	quorvexResourceManagerFree(&inMemory);
-	if (mapping) EXPECT_TRUE(unmapped(image, file.size()));
+	if (mapping) { EXPECT_TRUE(unmapped(image, file.size())); }
 
 	// Loaded collections: the largest one is mapped; the total is what was loaded.
 	quorvexResourceManager loaded = {};
@@ -117,7 +117,7 @@ TEST(Image, DataSetImagesAreMappedAndGoWithTheirDataSet) {
 	const size_t blockSize = largest->size;
 	quorvexDataSetHashRelease(dataSet);
 	quorvexResourceManagerFree(&loaded);
-	if (mapping && blockSize >= QUORVEX_IMAGE_MAP_THRESHOLD) EXPECT_TRUE(unmapped(block, blockSize));
+	if (mapping && blockSize >= QUORVEX_IMAGE_MAP_THRESHOLD) { EXPECT_TRUE(unmapped(block, blockSize)); }
 
 	// Served from the file: nothing of the collections is held.
 	HashManager fromFile;
@@ -156,7 +156,7 @@ TEST(Image, EngineCopiesAreImagesRetiredWithTheirDataSet) {
 	const bool mapping = quorvexImageIsMapped(image);
 	quorvexDataSetHashRelease(dataSet);
 	engine.refreshData(file.data(), (int32_t)file.size());
-	if (mapping) EXPECT_TRUE(unmapped(image, file.size()));
+	if (mapping) { EXPECT_TRUE(unmapped(image, file.size())); }
 	EXPECT_EQ(file.size() - QUORVEX_HASH_HEADER_SIZE, engine.getDataSetMemorySize());
 }
 
