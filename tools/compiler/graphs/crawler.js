@@ -54,13 +54,15 @@ function crawlerItems(reg, top, rules, profile, human = continueAfter(top, 0)) {
 // a device token leads to a second look for crawler tokens, and only then to the device
 // tokens alone. `tier(m, items)` makes a tier of `m` whose misses go on after it.
 // `crawlerItems(human)` gives the crawler items, where `human` is what a rule's `humanWith`
-// text leads to: the device tokens alone, then the rest of the graph.
+// text leads to: the device tokens alone, then the rest of the graph. `tier` gets the
+// crawler tokens too, whose anchors it may choose rarer in people's software.
 function crawlersFirst(top, crawlerItemsOf, deviceItems, tier) {
   const devicesAlone = matcher([tier(top, deviceItems)], continueAfter(top, 0));
   const crawlerItems = crawlerItemsOf(devicesAlone);
   const unlessCrawler = matcher([], devicesAlone);
-  unlessCrawler.tiers = [tier(unlessCrawler, crawlerItems)];
-  return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, unlessCrawler])]);
+  const crawlerTokens = new Set(crawlerItems.map(([t]) => t));
+  unlessCrawler.tiers = [tier(unlessCrawler, crawlerItems, crawlerTokens)];
+  return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, unlessCrawler])], crawlerTokens);
 }
 
 // The example requests of crawler-user-agents.
