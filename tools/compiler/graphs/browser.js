@@ -166,7 +166,14 @@ function engineTier(reg) {
       // One node for both: Android's comment stands before Safari/.
       tiers.push({ entries: [['Androi', matcher([{ entries: [[' Chrome/', chromeVersion]] }], browserProfile(reg, android, v))],
         ['Safari', browserProfile(reg, safari, v)]] });
-      onlyWith.set(v, matcher(tiers, reg.unknown));
+      let to = matcher(tiers, reg.unknown);
+      // Both the WebView's versions and Chrome's are read after " Chrome/": Android's own
+      // browser (no Chrome/) then pays one scan for it instead of one for each.
+      if (v === '4.0') {
+        const noChrome = matcher([{ entries: [['Androi', browserProfile(reg, android, v)], ['Safari', browserProfile(reg, safari, v)]] }], reg.unknown);
+        to = matcher([{ entries: chrome.tokens.map((t) => [t, to]) }], noChrome);
+      }
+      onlyWith.set(v, to);
     }
     entries.push([safari.tokens[0] + text, onlyWith.get(v)]);
   }
