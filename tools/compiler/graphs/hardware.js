@@ -119,22 +119,24 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     earlier.push(...own);
   }
   // A crawler's token wins over a device's wherever it stands (graphs/crawler.js).
-  return crawler.crawlersFirst(top, (human) => crawler.crawlerItems(reg, top, rules, hardwareProfile, human), items, (m, list, crawlerTokens) => tokenTier(m, 0, list, TOKEN_ANCHOR, { rare: crawlerTokens, references: crawlerTierReferences() }));
+  return crawler.crawlersFirst(top, (human) => crawler.crawlerItems(reg, top, rules, hardwareProfile, human), items, (m, list, crawlerTokens) => tokenTier(m, 0, list, TOKEN_ANCHOR, { rare: crawlerTokens, references: crawlerTierReferences(devices) }));
 }
 
 // The texts the crawler tokens' anchors should rarely stand in: people's requests, and the
-// product and platform tokens of people's software and the words of people.js beside
-// them. Old phones' and apps' words ("Opera Mini/", "Profile/MIDP-2.0", "Java") are rare
-// in the request corpora, so anchors such as "Oper" of "Operator/" looked rare and stood in
-// a fifth of the long-tail requests, each then looking for every token whole.
-let tierReferences = null;
-function crawlerTierReferences() {
-  if (!tierReferences) {
+// product and platform tokens of people's software, the words of people.js and the
+// makers' names beside them. Old phones' and apps' words ("Opera Mini/", "Profile/MIDP-2.0",
+// "Java", "NOKIA") are rare in the request corpora, so anchors such as "Oper" of
+// "Operator/" looked rare and stood in a fifth of the long-tail requests, each then
+// looking for every token whole.
+// By the device tables (a build with extra tables names other makers).
+const tierReferences = new WeakMap();
+function crawlerTierReferences(devices) {
+  if (!tierReferences.has(devices)) {
     const human = require('../../knowledge/crawlers/human');
     const people = require('../../knowledge/crawlers').peopleRules().flatMap((r) => r.tokens);
-    tierReferences = [...human.humanUserAgents(), ...human.browserTokens, ...people];
+    tierReferences.set(devices, [...human.humanUserAgents(), ...human.browserTokens, ...people, ...brandTokens(devices).map(([t]) => t)]);
   }
-  return tierReferences;
+  return tierReferences.get(devices);
 }
 
 // The device rules read with the crawler tokens, in the order of the form precedence.
