@@ -71,7 +71,7 @@ function nameTiers(reg, items) {
 }
 
 // The texts an anchor should rarely be in: people's requests, and crawlers' requests, whose
-// names ("DuckDuckBot", "Pinterestbot") hold browsers' names. An anchor found where its token
+// names ("DuckDuckBot", "Pinterestbot") hold browsers' names, and the words below. An anchor found where its token
 // is not costs a look for every token of the tier whole.
 let references = null;
 function anchorReferences() {
@@ -80,7 +80,13 @@ function anchorReferences() {
     const fs = require('node:fs');
     const { packageFile } = require('../../corpus/sources');
     const list = JSON.parse(fs.readFileSync(packageFile('crawler-user-agents', 'crawler-user-agents.json'), 'utf8'));
-    references = [...people, ...new Set(list.flatMap((e) => e.instances || []))];
+    // The words of people's software (people.js) and the device list's makers' names
+    // ("Android 9; Maker ", not its model codes): old phones' and apps' requests, rare in
+    // the request corpora, are made of them.
+    const peopleWords = require('../../knowledge/crawlers').peopleRules().flatMap((r) => r.tokens);
+    const makers = require('../../knowledge/crawlers/human').humanTexts().deviceTexts
+      .filter((t) => !t.includes(') AppleWebKit/') && !t.includes(' Build/'));
+    references = [...people, ...new Set(list.flatMap((e) => e.instances || [])), ...peopleWords, ...makers];
   }
   return references;
 }
