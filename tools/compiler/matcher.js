@@ -17,6 +17,8 @@
 // whole length (in a node of their own, tried first). In the User-Agent graphs a tier of
 // many lengths is scanned once by anchor instead (oneScan below), the node per length
 // kept only for when its anchors mislead.
+// A tier's `references` (texts its anchors should rarely stand in) replace people's
+// requests in the choice of its anchors.
 
 const { windowHash } = require('../lib/hash');
 const { chooseAnchors } = require('./anchors');
@@ -169,7 +171,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
   // shorter than the anchor width are looked for whole after the anchor node. Returns the
   // anchor node's label, or null when the tier is better left to `exact` (anchors whose
   // codes collide).
-  function oneScan(groups, cut, tierNext, exact, group, wide = 0) {
+  function oneScan(groups, cut, tierNext, exact, group, wide = 0, references = undefined) {
     const texts = [];
     for (const { entries } of groups) for (const e of entries) texts.push(e);
     // A cut tier reads versions: most of its texts are cut windows, which serve as their
@@ -180,7 +182,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     // Where every choice of anchors misled, the texts of many lengths are looked for by
     // wider anchors before the node per length: a wider anchor rarely stands in another text.
     if (!wide && !cut && width < WIDE_ANCHOR && groups.filter((g) => g.width > WIDE_ANCHOR).length >= ONE_SCAN_LENGTHS) {
-      exact = oneScan(groups, 0, tierNext, exact, group, WIDE_ANCHOR) || exact;
+      exact = oneScan(groups, 0, tierNext, exact, group, WIDE_ANCHOR, references) || exact;
     }
     const long = texts.filter(([t]) => t.length >= width && t.length <= 128);
     const short = groups.filter((g) => g.width < width);
@@ -196,7 +198,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     const choices = [];
     const avoid = new Map(tokens.map((t) => [t, new Set()]));
     for (let level = 0; level < ANCHOR_LOOKS; level++) {
-      const anchors = chooseAnchors(tokens, width, level === 0 ? { preferSuffix: true } : { avoid });
+      const anchors = chooseAnchors(tokens, width, level === 0 ? { preferSuffix: true, references } : { avoid, references });
       for (const t of tokens) avoid.get(t).add(anchors.get(t));
       choices.push(anchors);
     }
@@ -258,7 +260,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
       const groups = tierWindows(m.tiers[t], warn);
       const tierNext = next;
       next = chain(groups, next, `${memo.size}.${t}`);
-      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`) || next;
+      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`, 0, m.tiers[t].references) || next;
       starts[t] = next;
     }
     // A tier whose windows all dropped out starts where the next one does.

@@ -66,7 +66,8 @@ function hardwareProfile(reg, f) {
 // instead of people's requests alone; the others keep theirs, so that which token an
 // anchor found first stands for does not change for them.
 function tokenTier(top, index, items, width, { rare = null, references = null } = {}) {
-  const everyToken = matcher([{ entries: items }], continueAfter(top, index));
+  // The look for every token whole, after an anchor misled, takes its anchors by the same texts.
+  const everyToken = matcher([{ entries: items, ...(references ? { references } : {}) }], continueAfter(top, index));
   const entries = [];
   let groups = groupByAnchor(items, width, { preferPrefix: true });
   if (rare && rare.size) {
