@@ -18,7 +18,8 @@
 // many lengths is scanned once by anchor instead (oneScan below), the node per length
 // kept only for when its anchors mislead.
 // A tier's `references` (texts its anchors should rarely stand in) replace people's
-// requests in the choice of its anchors.
+// requests in the choice of its anchors; its `wideAnchor` replaces the width of the wider
+// anchors looked for when both choices misled.
 
 const { windowHash } = require('../lib/hash');
 const { chooseAnchors } = require('./anchors');
@@ -171,7 +172,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
   // shorter than the anchor width are looked for whole after the anchor node. Returns the
   // anchor node's label, or null when the tier is better left to `exact` (anchors whose
   // codes collide).
-  function oneScan(groups, cut, tierNext, exact, group, wide = 0, references = undefined) {
+  function oneScan(groups, cut, tierNext, exact, group, wide = 0, references = undefined, wideAnchor = WIDE_ANCHOR) {
     const texts = [];
     for (const { entries } of groups) for (const e of entries) texts.push(e);
     // A cut tier reads versions: most of its texts are cut windows, which serve as their
@@ -181,8 +182,8 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
       : Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity))));
     // Where every choice of anchors misled, the texts of many lengths are looked for by
     // wider anchors before the node per length: a wider anchor rarely stands in another text.
-    if (!wide && !cut && width < WIDE_ANCHOR && groups.filter((g) => g.width > WIDE_ANCHOR).length >= ONE_SCAN_LENGTHS) {
-      exact = oneScan(groups, 0, tierNext, exact, group, WIDE_ANCHOR, references) || exact;
+    if (!wide && !cut && width < wideAnchor && groups.filter((g) => g.width > wideAnchor).length >= ONE_SCAN_LENGTHS) {
+      exact = oneScan(groups, 0, tierNext, exact, group, wideAnchor, references) || exact;
     }
     const long = texts.filter(([t]) => t.length >= width && t.length <= 128);
     const short = groups.filter((g) => g.width < width);
@@ -260,7 +261,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
       const groups = tierWindows(m.tiers[t], warn);
       const tierNext = next;
       next = chain(groups, next, `${memo.size}.${t}`);
-      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`, 0, m.tiers[t].references) || next;
+      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`, 0, m.tiers[t].references, m.tiers[t].wideAnchor) || next;
       starts[t] = next;
     }
     // A tier whose windows all dropped out starts where the next one does.

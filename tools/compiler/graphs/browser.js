@@ -20,6 +20,7 @@ const { versionTexts } = require('./versions');
 
 const ANCHOR = 5;
 const SECOND_ANCHOR = 7;
+const WHOLE_WIDE_ANCHOR = 10;
 const BRAND_ANCHOR = 7;
 const WEBVIEW_MARK = '; wv) AppleWebKit/';
 const ENGINE_CUT = 10;
@@ -121,7 +122,9 @@ function anchorTier(reg, top, index, entries, after = []) {
   const afterwards = after.length ? matcher([anchorTier(reg, top, index, after)], next) : next;
   // Every token of the tier by a second, longer anchor (few nodes, and seldom wrong where
   // the first was), each checked whole; where the second is wrong too, every token whole.
-  const byWhole = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]) }], afterwards);
+  // Its wide anchors are of 10 bytes: where both anchors misled (old UC releases write
+  // "UCBrowser8.3", which holds every 8 bytes of "UCBrowser/"), 8 bytes mislead too.
+  const byWhole = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]), wideAnchor: WHOLE_WIDE_ANCHOR }], afterwards);
   const second = [];
   for (const [anchor, items] of groupByAnchor(tokens, SECOND_ANCHOR, { references: anchorReferences() })) {
     const found = items.map(([t, e]) => [t, whole.get(e)]);
