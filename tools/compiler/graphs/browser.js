@@ -71,9 +71,9 @@ function nameTiers(reg, items) {
   return items.filter(([, e]) => !e.noNameOnly).map(([token, e]) => ({ entries: [[token, browserProfile(reg, e, UNKNOWN)]] }));
 }
 
-// The texts an anchor should rarely be in: people's requests, and crawlers' requests, whose
-// names ("DuckDuckBot", "Pinterestbot") hold browsers' names, and the words below. An anchor found where its token
-// is not costs a look for every token of the tier whole.
+// The texts an anchor should rarely be in: people's requests, crawlers' requests, whose
+// names ("DuckDuckBot", "Pinterestbot") hold browsers' names, and the words below. An
+// anchor found where its token is not costs a look for every token of the tier whole.
 let references = null;
 function anchorReferences() {
   if (!references) {
