@@ -8,18 +8,20 @@
 
 const { humanUserAgents } = require('../knowledge/crawlers/human');
 
-// How many reference texts hold each substring of the width.
-const gramCache = new Map();
+// How many reference texts hold each substring of the width, by the list of references
+// (each caller keeps its list, so one list is counted once per width).
+const gramCache = new WeakMap();
 function gramCounts(width, references) {
-  const key = `${width}:${references.length}`;
-  if (gramCache.has(key)) return gramCache.get(key);
+  if (!gramCache.has(references)) gramCache.set(references, new Map());
+  const byWidth = gramCache.get(references);
+  if (byWidth.has(width)) return byWidth.get(width);
   const counts = new Map();
   for (const r of references) {
     const seen = new Set();
     for (let i = 0; i + width <= r.length; i++) seen.add(r.slice(i, i + width));
     for (const g of seen) counts.set(g, (counts.get(g) || 0) + 1);
   }
-  gramCache.set(key, counts);
+  byWidth.set(width, counts);
   return counts;
 }
 

@@ -17,6 +17,9 @@
 // whole length (in a node of their own, tried first). In the User-Agent graphs a tier of
 // many lengths is scanned once by anchor instead (oneScan below), the node per length
 // kept only for when its anchors mislead.
+// A tier's `references` (texts its anchors should rarely stand in) replace people's
+// requests in the choice of its anchors; its `wideAnchor` replaces the width of the wider
+// anchors looked for when both choices misled.
 
 const { windowHash } = require('../lib/hash');
 const { chooseAnchors } = require('./anchors');
@@ -169,7 +172,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
   // shorter than the anchor width are looked for whole after the anchor node. Returns the
   // anchor node's label, or null when the tier is better left to `exact` (anchors whose
   // codes collide).
-  function oneScan(groups, cut, tierNext, exact, group, wide = 0) {
+  function oneScan(groups, cut, tierNext, exact, group, wide = 0, references = undefined, wideAnchor = WIDE_ANCHOR) {
     const texts = [];
     for (const { entries } of groups) for (const e of entries) texts.push(e);
     // A cut tier reads versions: most of its texts are cut windows, which serve as their
@@ -179,8 +182,8 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
       : Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity))));
     // Where every choice of anchors misled, the texts of many lengths are looked for by
     // wider anchors before the node per length: a wider anchor rarely stands in another text.
-    if (!wide && !cut && width < WIDE_ANCHOR && groups.filter((g) => g.width > WIDE_ANCHOR).length >= ONE_SCAN_LENGTHS) {
-      exact = oneScan(groups, 0, tierNext, exact, group, WIDE_ANCHOR) || exact;
+    if (!wide && !cut && width < wideAnchor && groups.filter((g) => g.width > wideAnchor).length >= ONE_SCAN_LENGTHS) {
+      exact = oneScan(groups, 0, tierNext, exact, group, wideAnchor, references) || exact;
     }
     const long = texts.filter(([t]) => t.length >= width && t.length <= 128);
     const short = groups.filter((g) => g.width < width);
@@ -196,7 +199,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     const choices = [];
     const avoid = new Map(tokens.map((t) => [t, new Set()]));
     for (let level = 0; level < ANCHOR_LOOKS; level++) {
-      const anchors = chooseAnchors(tokens, width, level === 0 ? { preferSuffix: true } : { avoid });
+      const anchors = chooseAnchors(tokens, width, level === 0 ? { preferSuffix: true, references } : { avoid, references });
       for (const t of tokens) avoid.get(t).add(anchors.get(t));
       choices.push(anchors);
     }
@@ -258,7 +261,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
       const groups = tierWindows(m.tiers[t], warn);
       const tierNext = next;
       next = chain(groups, next, `${memo.size}.${t}`);
-      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`) || next;
+      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`, 0, m.tiers[t].references, m.tiers[t].wideAnchor) || next;
       starts[t] = next;
     }
     // A tier whose windows all dropped out starts where the next one does.

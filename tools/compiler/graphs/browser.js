@@ -20,6 +20,7 @@ const { versionTexts } = require('./versions');
 
 const ANCHOR = 5;
 const SECOND_ANCHOR = 7;
+const WHOLE_WIDE_ANCHOR = 10;
 const BRAND_ANCHOR = 7;
 const WEBVIEW_MARK = '; wv) AppleWebKit/';
 const ENGINE_CUT = 10;
@@ -70,9 +71,9 @@ function nameTiers(reg, items) {
   return items.filter(([, e]) => !e.noNameOnly).map(([token, e]) => ({ entries: [[token, browserProfile(reg, e, UNKNOWN)]] }));
 }
 
-// The texts an anchor should rarely be in: people's requests, and crawlers' requests, whose
-// names ("DuckDuckBot", "Pinterestbot") hold browsers' names. An anchor found where its token
-// is not costs a look for every token of the tier whole.
+// The texts an anchor should rarely be in: people's requests, crawlers' requests, whose
+// names ("DuckDuckBot", "Pinterestbot") hold browsers' names, and the words below. An
+// anchor found where its token is not costs a look for every token of the tier whole.
 let references = null;
 function anchorReferences() {
   if (!references) {
@@ -80,7 +81,13 @@ function anchorReferences() {
     const fs = require('node:fs');
     const { packageFile } = require('../../corpus/sources');
     const list = JSON.parse(fs.readFileSync(packageFile('crawler-user-agents', 'crawler-user-agents.json'), 'utf8'));
-    references = [...people, ...new Set(list.flatMap((e) => e.instances || []))];
+    // The words of people's software (people.js) and the device list's makers' names
+    // ("Android 9; Maker ", not its model codes): old phones' and apps' requests, rare in
+    // the request corpora, are made of them.
+    const peopleWords = require('../../knowledge/crawlers').peopleRules().flatMap((r) => r.tokens);
+    const makers = require('../../knowledge/crawlers/human').humanTexts().deviceTexts
+      .filter((t) => !t.includes(') AppleWebKit/') && !t.includes(' Build/'));
+    references = [...people, ...new Set(list.flatMap((e) => e.instances || [])), ...peopleWords, ...makers];
   }
   return references;
 }
@@ -115,7 +122,9 @@ function anchorTier(reg, top, index, entries, after = []) {
   const afterwards = after.length ? matcher([anchorTier(reg, top, index, after)], next) : next;
   // Every token of the tier by a second, longer anchor (few nodes, and seldom wrong where
   // the first was), each checked whole; where the second is wrong too, every token whole.
-  const byWhole = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]) }], afterwards);
+  // Its wide anchors are of 10 bytes: where both anchors misled (old UC releases write
+  // "UCBrowser8.3", which holds every 8 bytes of "UCBrowser/"), 8 bytes mislead too.
+  const byWhole = matcher([{ entries: tokens.map(([t, e]) => [t, whole.get(e)]), wideAnchor: WHOLE_WIDE_ANCHOR }], afterwards);
   const second = [];
   for (const [anchor, items] of groupByAnchor(tokens, SECOND_ANCHOR, { references: anchorReferences() })) {
     const found = items.map(([t, e]) => [t, whole.get(e)]);
@@ -166,7 +175,14 @@ function engineTier(reg) {
       // One node for both: Android's comment stands before Safari/.
       tiers.push({ entries: [['Androi', matcher([{ entries: [[' Chrome/', chromeVersion]] }], browserProfile(reg, android, v))],
         ['Safari', browserProfile(reg, safari, v)]] });
-      onlyWith.set(v, matcher(tiers, reg.unknown));
+      let to = matcher(tiers, reg.unknown);
+      // Both the WebView's versions and Chrome's are read after " Chrome/": Android's own
+      // browser (no Chrome/) then pays one scan for it instead of one for each.
+      if (v === '4.0') {
+        const noChrome = matcher([{ entries: [['Androi', browserProfile(reg, android, v)], ['Safari', browserProfile(reg, safari, v)]] }], reg.unknown);
+        to = matcher([{ entries: chrome.tokens.map((t) => [t, to]) }], noChrome);
+      }
+      onlyWith.set(v, to);
     }
     entries.push([safari.tokens[0] + text, onlyWith.get(v)]);
   }

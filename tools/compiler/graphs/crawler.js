@@ -54,13 +54,20 @@ function crawlerItems(reg, top, rules, profile, human = continueAfter(top, 0)) {
 // a device token leads to a second look for crawler tokens, and only then to the device
 // tokens alone. `tier(m, items)` makes a tier of `m` whose misses go on after it.
 // `crawlerItems(human)` gives the crawler items, where `human` is what a rule's `humanWith`
-// text leads to: the device tokens alone, then the rest of the graph.
+// text leads to: the device tokens alone, then the rest of the graph. `tier(m, items,
+// rare)` may choose the anchors of the tokens in `rare` rarer in people's software: the
+// crawler tokens, and in the first tier the device tokens too: there every device token
+// leads to the same second look, so which of them an anchor finds first does not matter.
 function crawlersFirst(top, crawlerItemsOf, deviceItems, tier) {
+  const deviceTokens = new Set(deviceItems.map(([t]) => t));
+  // The device tokens alone keep their anchors: which of two device tokens wins
+  // ("Silk-Accelerated" over "Silk/") depends on the anchor found first.
   const devicesAlone = matcher([tier(top, deviceItems)], continueAfter(top, 0));
   const crawlerItems = crawlerItemsOf(devicesAlone);
   const unlessCrawler = matcher([], devicesAlone);
-  unlessCrawler.tiers = [tier(unlessCrawler, crawlerItems)];
-  return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, unlessCrawler])]);
+  const crawlerTokens = new Set(crawlerItems.map(([t]) => t));
+  unlessCrawler.tiers = [tier(unlessCrawler, crawlerItems, crawlerTokens)];
+  return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, unlessCrawler])], new Set([...crawlerTokens, ...deviceTokens]));
 }
 
 // The example requests of crawler-user-agents.

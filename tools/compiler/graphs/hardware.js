@@ -62,11 +62,26 @@ function hardwareProfile(reg, f) {
 // A tier of tokens found by anchor. An anchor that is its whole token leads to the
 // token's outcome; else its tokens are checked whole, and when none of them is there (the
 // anchor stood in another text) every token of the tier is looked for whole, then the
-// tier after `index` of `top`.
-function tokenTier(top, index, items, width) {
-  const everyToken = matcher([{ entries: items }], continueAfter(top, index));
+// tier after `index` of `top`. The tokens in `rare` take their anchors by `references`
+// instead of people's requests alone; the others keep theirs, so that which token an
+// anchor found first stands for does not change for them.
+function tokenTier(top, index, items, width, { rare = null, references = null } = {}) {
+  // The look for every token whole, after an anchor misled, takes its anchors by the same texts.
+  const everyToken = matcher([{ entries: items, ...(references ? { references } : {}) }], continueAfter(top, index));
   const entries = [];
-  for (const [a, list] of groupByAnchor(items, width, { preferPrefix: true })) {
+  let groups = groupByAnchor(items, width, { preferPrefix: true });
+  if (rare && rare.size) {
+    const tokens = items.map(([t]) => t);
+    const plain = chooseAnchors(tokens, width, { preferPrefix: true });
+    const rarer = chooseAnchors(tokens, width, { preferPrefix: true, references });
+    groups = new Map();
+    for (const item of items) {
+      const a = (rare.has(item[0]) ? rarer : plain).get(item[0]) || item[0];
+      if (!groups.has(a)) groups.set(a, []);
+      groups.get(a).push(item);
+    }
+  }
+  for (const [a, list] of groups) {
     if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
     entries.push([a, matcher([{ entries: list }], everyToken)]);
   }
@@ -105,7 +120,24 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     earlier.push(...own);
   }
   // A crawler's token wins over a device's wherever it stands (graphs/crawler.js).
-  return crawler.crawlersFirst(top, (human) => crawler.crawlerItems(reg, top, rules, hardwareProfile, human), items, (m, list) => tokenTier(m, 0, list, TOKEN_ANCHOR));
+  return crawler.crawlersFirst(top, (human) => crawler.crawlerItems(reg, top, rules, hardwareProfile, human), items, (m, list, crawlerTokens) => tokenTier(m, 0, list, TOKEN_ANCHOR, { rare: crawlerTokens, references: crawlerTierReferences(devices) }));
+}
+
+// The texts the crawler tokens' anchors should rarely stand in: people's requests, and the
+// product and platform tokens of people's software, the words of people.js and the
+// makers' names beside them. Old phones' and apps' words ("Opera Mini/", "Profile/MIDP-2.0",
+// "Java", "NOKIA") are rare in the request corpora, so anchors such as "Oper" of
+// "Operator/" looked rare and stood in a fifth of the long-tail requests, each then
+// looking for every token whole.
+// By the device tables (a build with extra tables names other makers).
+const tierReferences = new WeakMap();
+function crawlerTierReferences(devices) {
+  if (!tierReferences.has(devices)) {
+    const human = require('../../knowledge/crawlers/human');
+    const people = require('../../knowledge/crawlers').peopleRules().flatMap((r) => r.tokens);
+    tierReferences.set(devices, [...human.humanUserAgents(), ...human.browserTokens, ...people, ...brandTokens(devices).map(([t]) => t)]);
+  }
+  return tierReferences.get(devices);
 }
 
 // The device rules read with the crawler tokens, in the order of the form precedence.
