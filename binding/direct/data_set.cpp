@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "heap_return.hpp"
 #include "napi_text.hpp"
 
 namespace qvx_direct {
@@ -160,7 +161,12 @@ const char *kindName(Kind kind) {
 
 std::shared_ptr<DataSet> DataSet::open(const Settings &settings, const Source &source,
 	const std::vector<std::string> *selection) {
-	auto set = std::make_shared<DataSet>();
+	// The last holder of a data set frees it, then gives the freed heap back
+	// (heap_return.hpp): a retired data set leaves no resident memory behind.
+	std::shared_ptr<DataSet> set(new DataSet(), [](DataSet *gone) {
+		delete gone;
+		returnFreedHeap();
+	});
 	set->config = configOf(settings);
 	set->required = selection == nullptr ? std::make_unique<RequiredPropertiesConfig>()
 		: std::make_unique<RequiredPropertiesConfig>(*selection);
