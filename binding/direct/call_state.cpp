@@ -174,4 +174,15 @@ void CallState::finish() {
 	texts.clear();
 }
 
+bool CallState::deviceId(napi_env env, char *id) const {
+	std::memset(id, 0, QUORVEX_HASH_DEVICE_ID_SIZE);
+	QUORVEX_EXCEPTION_CREATE;
+	quorvexHashGetDeviceIdFromResults(results, id, QUORVEX_HASH_DEVICE_ID_SIZE, exception);
+	if (QUORVEX_EXCEPTION_FAILED(exception)) {
+		Quorvex::Common::FatalException failure(exception);
+		return throwError(env, failure.what());
+	}
+	return true;
+}
+
 }  // namespace qvx_direct

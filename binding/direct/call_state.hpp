@@ -43,6 +43,10 @@ public:
 	// means unknown, with *reason the text why. Empty (nullptr) with an exception pending.
 	napi_value valueOf(napi_env env, const ResultProperty &p, size_t index, const char **reason);
 
+	// Writes the device id of the results into id (QUORVEX_HASH_DEVICE_ID_SIZE bytes).
+	// False with an exception pending when the core cannot give it.
+	bool deviceId(napi_env env, char *id) const;
+
 	// Releases buffers grown past their usual size and the evidence's pointers into
 	// the texts; called at the end of every call.
 	void finish();

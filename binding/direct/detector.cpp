@@ -388,14 +388,8 @@ napi_value Detector::detect(napi_env env, napi_callback_info info) {
 	// The key is copied: values made below never run JavaScript, but stay safe if
 	// something in between does.
 	const std::string resultKey = cacheable ? key : std::string();
-	char id[QUORVEX_HASH_DEVICE_ID_SIZE] = { 0 };
-	QUORVEX_EXCEPTION_CREATE;
-	quorvexHashGetDeviceIdFromResults(r, id, sizeof(id), exception);
-	if (QUORVEX_EXCEPTION_FAILED(exception)) {
-		Quorvex::Common::FatalException failure(exception);
-		throwError(env, failure.what());
-		return nullptr;
-	}
+	char id[QUORVEX_HASH_DEVICE_ID_SIZE];
+	if (!state.deviceId(env, id)) return nullptr;
 	const size_t n = d->properties.size();
 	if (napi_create_array_with_length(env, n + 1, &list) != napi_ok) return nullptr;
 	const char *reason;

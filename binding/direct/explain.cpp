@@ -59,16 +59,8 @@ napi_value explainDetection(napi_env env, CallState &state, const std::vector<Re
 	}
 	napi_set_named_property(env, out, "values", values);
 
-	char id[QUORVEX_HASH_DEVICE_ID_SIZE] = { 0 };
-	QUORVEX_EXCEPTION_CREATE;
-	quorvexHashGetDeviceIdFromResults(r, id, sizeof(id), exception);
-	if (QUORVEX_EXCEPTION_FAILED(exception)) {
-		Quorvex::Common::FatalException failure(exception);
-		throwError(env, failure.what());
-		return nullptr;
-	}
-	const size_t idLength = strnlen(id, sizeof(id));
-	if (!setText(env, out, "deviceId", id, idLength)) return nullptr;
+	char id[QUORVEX_HASH_DEVICE_ID_SIZE];
+	if (!state.deviceId(env, id) || !setText(env, out, "deviceId", id, strnlen(id, sizeof(id)))) return nullptr;
 	napi_set_named_property(env, out, "noValueReasons", reasons);
 
 	int method = 0;
