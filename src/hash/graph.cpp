@@ -67,6 +67,18 @@ inline const quorvexHashNode *nodeInMemory(quorvexHashWalkState *state, int32_t 
 	return needed <= size - o ? node : NULL;
 }
 
+/* Most scans match nothing and move to the node's fallback: its header, and the slot
+ * of its filter, are asked for while the scan runs, so that moving there seldom waits
+ * for memory. A prefetch reads nothing; an offset outside the nodes asks for nothing. */
+inline void prefetchNode(const quorvexHashWalkState *state, const quorvexHashNodeFilters *filters, int32_t offset) {
+	if (offset > 0 && (uint32_t)offset < state->nodeBytesSize) {
+		__builtin_prefetch(state->nodeBytes + offset);
+		if (filters != NULL) {
+			quorvexHashNodeFiltersPrefetch(filters, (uint32_t)offset);
+		}
+	}
+}
+
 inline int32_t textLength(const quorvexHashWalkState *state) {
 	size_t n = state->result->targetUserAgent == NULL ? 0 : state->result->targetUserAgentLength;
 	return n > INT32_MAX ? INT32_MAX : (int32_t)n;
@@ -413,10 +425,10 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 		/* The filter's fields in locals: the compiler cannot tell that the text and the
 		 * hit index do not alias them. */
 		const uint64_t *bits = filter->bits;
-		const uint32_t bitCount = filter->bitCount;
-		return scanRange(state, text, n, window, first, last, [&, bits, bitCount](uint32_t h, int32_t) {
-			const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(h, bitCount);
-			if ((bits[probe.word] & probe.mask) != probe.mask && h != 0) {
+		const uint32_t wordMask = filter->wordMask;
+		return scanRange(state, text, n, window, first, last, [&, bits, wordMask](uint32_t h, int32_t) {
+			const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(h, wordMask);
+			if ((bits[probe.word] & probe.mask) != probe.mask) {
 				return false;
 			}
 			return (*hit = findCodeInNode(node, h)) >= 0;
@@ -491,6 +503,7 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 		}
 		const quorvexHashNodeHash *hashes = quorvexHashNodeHashes(node);
 		const uint32_t window = node->windowLength;
+		prefetchNode(state, filters, node->noMatchOffset);
 		int32_t hit = 0;
 		int32_t p;
 		if (node->hashCount == 1) {

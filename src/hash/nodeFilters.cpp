@@ -1,4 +1,4 @@
-/* Bit filters of large list nodes; see nodeFilters.h. */
+/* Bit filters of list nodes; see nodeFilters.h. */
 #include "nodeFilters.h"
 
 #include <stdlib.h>
@@ -18,11 +18,15 @@ int32_t readInt32(const uint8_t *p) {
 
 uint32_t readUint32(const uint8_t *p) { return (uint32_t)readInt32(p); }
 
-/* Bits for a node of n records: 16 per record, so that about one window in two hundred of
- * a text the node does not match passes; whole 64-bit words. */
-uint32_t bitsFor(uint32_t records) {
-	const uint64_t bits = ((uint64_t)records * 16 + 63) / 64 * 64;
-	return bits > UINT32_C(0x80000000) ? UINT32_C(0x80000000) : (uint32_t)bits;
+/* Words for a node of n records: a power of two holding at least 16 bits per record, so
+ * that at most about one window in two hundred of a text the node does not match passes. */
+uint32_t wordsFor(uint32_t records) {
+	const uint64_t needed = ((uint64_t)records * 16 + 63) / 64;
+	uint32_t words = 1;
+	while (words < needed && words < (UINT32_C(1) << 25)) {
+		words *= 2;
+	}
+	return words;
 }
 
 /* Calls visit(offset, hashCount) for each node laid end to end that fits. */
@@ -40,9 +44,9 @@ template <typename Visit> void eachNode(const uint8_t *nodes, uint32_t size, Vis
 	}
 }
 
-/* The first slot of an offset: scrambled, then scaled to the slot count. */
-uint32_t slotOf(uint32_t offset, uint32_t mask) {
-	return (uint32_t)(((uint64_t)(offset * UINT32_C(0x9E3779B1)) * ((uint64_t)mask + 1)) >> 32);
+void setCode(uint64_t *bits, uint32_t wordMask, uint32_t code) {
+	const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(code, wordMask);
+	bits[probe.word] |= probe.mask;
 }
 
 } // namespace
@@ -57,7 +61,7 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 	eachNode(nodes, size, [&](uint32_t, uint32_t records) {
 		if (records >= QUORVEX_HASH_NODE_FILTER_MIN_CODES) {
 			count++;
-			words += bitsFor(records) / 64;
+			words += wordsFor(records);
 		}
 	});
 	if (count == 0) {
@@ -67,11 +71,10 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 	while (slots < count * 2 && slots < UINT32_C(0x80000000)) {
 		slots *= 2;
 	}
-	filters->filters = (quorvexHashNodeFilter *)malloc(sizeof(quorvexHashNodeFilter) * count);
 	filters->bits = (uint64_t *)calloc((size_t)words, sizeof(uint64_t));
-	filters->slots = (uint32_t *)calloc(slots, sizeof(uint32_t));
+	filters->slots = (quorvexHashNodeFilter *)calloc(slots, sizeof(quorvexHashNodeFilter));
 	filters->slotMask = slots - 1;
-	if (filters->filters == NULL || filters->bits == NULL || filters->slots == NULL) {
+	if (filters->bits == NULL || filters->slots == NULL) {
 		quorvexHashNodeFiltersFree(filters);
 		return STATUS_INSUFFICIENT_MEMORY;
 	}
@@ -80,44 +83,29 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 		if (records < QUORVEX_HASH_NODE_FILTER_MIN_CODES) {
 			return;
 		}
-		const uint32_t bits = bitsFor(records);
-		quorvexHashNodeFilter *f = &filters->filters[filters->count++];
-		f->offset = offset;
-		f->bitCount = bits;
-		f->bits = next;
+		const uint32_t wordMask = wordsFor(records) - 1;
+		/* A window whose hash is 0 must reach the records, where it compares equal to
+		 * every empty slot of a table. */
+		setCode(next, wordMask, 0);
 		const uint8_t *record = nodes + offset + kFixedSize;
 		for (uint32_t i = 0; i < records; i++, record += kRecordSize) {
-			const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(readUint32(record), bits);
-			next[probe.word] |= probe.mask;
+			setCode(next, wordMask, readUint32(record));
 		}
-		next += bits / 64;
-		uint32_t slot = slotOf(offset, filters->slotMask);
-		while (filters->slots[slot] != 0) {
+		uint32_t slot = quorvexHashNodeFiltersSlotOf(filters, offset);
+		while (filters->slots[slot].bits != NULL) {
 			slot = (slot + 1) & filters->slotMask;
 		}
-		filters->slots[slot] = filters->count;
+		filters->slots[slot].offset = offset;
+		filters->slots[slot].wordMask = wordMask;
+		filters->slots[slot].bits = next;
+		filters->count++;
+		next += (size_t)wordMask + 1;
 	});
 	return STATUS_SUCCESS;
 }
 
 void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters) {
-	free(filters->filters);
 	free(filters->bits);
 	free(filters->slots);
 	memset(filters, 0, sizeof(*filters));
-}
-
-const quorvexHashNodeFilter *quorvexHashNodeFiltersFind(const quorvexHashNodeFilters *filters, uint32_t offset) {
-	if (filters->slots == NULL) {
-		return NULL;
-	}
-	for (uint32_t slot = slotOf(offset, filters->slotMask);; slot = (slot + 1) & filters->slotMask) {
-		const uint32_t index = filters->slots[slot];
-		if (index == 0) {
-			return NULL;
-		}
-		if (filters->filters[index - 1].offset == offset) {
-			return &filters->filters[index - 1];
-		}
-	}
 }

@@ -1,8 +1,8 @@
-/* Bit filters over the codes of the large list nodes of a memory nodes collection,
- * built once when a data set is loaded. A scan tests a window's hash against the
- * node's filter, which sits in a few cache lines, before it reads the node's records:
- * a clear bit means no record holds the code, so the lookup can be skipped. Results are
- * the same with and without filters.
+/* Bit filters over the codes of the list nodes of a memory nodes collection, built once
+ * when a data set is loaded. A scan tests a window's hash against the node's filter,
+ * which sits in a few cache lines, before it reads the node's records: a clear bit means
+ * no record holds the code, so the lookup can be skipped. Results are the same with and
+ * without filters.
  *
  * The filters are found by the node's byte offset in the collection. A data set owns
  * its filters; they are read-only once built, so any number of walks may share them. */
@@ -20,58 +20,84 @@
  * spare about fifteen windows in sixteen. A single-hash node compares its one code. */
 #define QUORVEX_HASH_NODE_FILTER_MIN_CODES 2
 
+/* A node's filter, held in the slot table itself so that finding it is one read of one
+ * cache line. */
 typedef struct quorvex_hash_node_filter_t {
 	uint32_t offset;      /* the node's byte offset in the nodes collection */
-	uint32_t bitCount;    /* 16 per record of the node */
-	const uint64_t *bits;
+	uint32_t wordMask;    /* words - 1: a power of two words, at least 16 bits per record */
+	const uint64_t *bits; /* null in an empty slot */
 } quorvexHashNodeFilter;
 
 typedef struct quorvex_hash_node_filters_t {
-	uint32_t count;                 /* filters, sorted by offset */
-	quorvexHashNodeFilter *filters;
-	uint64_t *bits;                 /* one allocation for every filter's bits */
-	uint32_t *slots;                /* open addressing by offset: filter index + 1, 0 empty */
+	uint32_t count;                 /* filters held */
 	uint32_t slotMask;              /* slots - 1; a power of two, at least twice count */
+	quorvexHashNodeFilter *slots;   /* open addressing by offset */
+	uint64_t *bits;                 /* one allocation for every filter's bits */
 } quorvexHashNodeFilters;
 
 /* Builds filters for the nodes laid end to end from the start of the bytes, stopping at
- * the first record that does not fit. Two bytes (rounded up to eight) are allocated per
- * record of a filtered node, a quarter of the record's own size, so the filters never
- * outgrow the nodes. Returns STATUS_SUCCESS or
+ * the first record that does not fit. Two to four bytes (rounded up to eight) are
+ * allocated per record of a filtered node, at most half the record's own size, so the
+ * filters never outgrow the nodes. Returns STATUS_SUCCESS or
  * STATUS_INSUFFICIENT_MEMORY, with the filters empty on failure. */
 quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, const uint8_t *nodes, uint32_t size);
 
 void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters);
 
-/* The filter of the node at the offset, or null: a walk asks at every large node, so
- * this is one probe of a table of slots rather than a search. */
-const quorvexHashNodeFilter *quorvexHashNodeFiltersFind(const quorvexHashNodeFilters *filters, uint32_t offset);
+/* The first slot looked at for a node offset: scrambled, then scaled to the slot count. */
+static inline uint32_t quorvexHashNodeFiltersSlotOf(const quorvexHashNodeFilters *filters, uint32_t offset) {
+	return (uint32_t)(((uint64_t)(offset * UINT32_C(0x9E3779B1)) * ((uint64_t)filters->slotMask + 1)) >> 32);
+}
+
+/* The filter of the node at the offset, or null: a walk asks at every list node, so this
+ * is one probe of a table of slots rather than a search. */
+static inline const quorvexHashNodeFilter *quorvexHashNodeFiltersFind(const quorvexHashNodeFilters *filters, uint32_t offset) {
+	if (filters->slots == NULL) {
+		return NULL;
+	}
+	for (uint32_t slot = quorvexHashNodeFiltersSlotOf(filters, offset);; slot = (slot + 1) & filters->slotMask) {
+		const quorvexHashNodeFilter *filter = &filters->slots[slot];
+		if (filter->bits == NULL) {
+			return NULL;
+		}
+		if (filter->offset == offset) {
+			return filter;
+		}
+	}
+}
+
+/* Asks the processor for the cache line of the slot where the node's filter is most
+ * likely found, while the walk still scans the node before it. */
+static inline void quorvexHashNodeFiltersPrefetch(const quorvexHashNodeFilters *filters, uint32_t offset) {
+	if (filters->slots != NULL) {
+		__builtin_prefetch(&filters->slots[quorvexHashNodeFiltersSlotOf(filters, offset)]);
+	}
+}
 
 /* Where a code's bits are: one 64-bit word of the filter and two bits in it, all from
- * one scrambling multiply. Two bits in one word (a blocked filter) let about one absent
- * code in two hundred pass at 16 bits per record, against one in sixteen with one bit,
- * for one memory access still; every pass costs a probe of the node's records, which are
- * far larger than the filter and seldom in cache. */
+ * one scrambling multiply (the word from its high half, the bits from its low twelve
+ * bits). Two bits in one word (a blocked filter) let about one absent code in two
+ * hundred pass at 16 bits per record, against one in sixteen with one bit, for one
+ * memory access still; every pass costs a probe of the node's records, which are far
+ * larger than the filter and seldom in cache. A power of two words makes the word a
+ * mask of the scramble rather than a second multiply. */
 typedef struct quorvex_hash_node_filter_probe_t {
 	uint32_t word;
 	uint64_t mask;
 } quorvexHashNodeFilterProbe;
 
-static inline quorvexHashNodeFilterProbe quorvexHashNodeFilterProbeOf(uint32_t code, uint32_t bitCount) {
+static inline quorvexHashNodeFilterProbe quorvexHashNodeFilterProbeOf(uint32_t code, uint32_t wordMask) {
 	const uint64_t y = (uint64_t)code * UINT64_C(0x9E3779B97F4A7C15);
 	quorvexHashNodeFilterProbe probe;
-	probe.word = (uint32_t)(((y >> 32) * (uint64_t)(bitCount >> 6)) >> 32);
+	probe.word = (uint32_t)(y >> 32) & wordMask;
 	probe.mask = (UINT64_C(1) << (y & 63)) | (UINT64_C(1) << ((y >> 6) & 63));
 	return probe;
 }
 
-/* False only when no record of the node holds the code. A code of 0 always passes: a
- * table's empty slots compare equal to it. */
+/* False only when no record of the node holds the code. A code of 0 always passes (its
+ * bits are set in every filter): a table's empty slots compare equal to it. */
 static inline bool quorvexHashNodeFilterMayHold(const quorvexHashNodeFilter *filter, uint32_t code) {
-	if (code == 0) {
-		return true;
-	}
-	const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(code, filter->bitCount);
+	const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(code, filter->wordMask);
 	return (filter->bits[probe.word] & probe.mask) == probe.mask;
 }
 
