@@ -97,11 +97,27 @@ void buildPrefix(quorvexHashWalkState *state) {
 	const char *text = state->result->targetUserAgent;
 	const int32_t n = textLength(state);
 	const int32_t covered = text == NULL ? 0 : (n < QUORVEX_HASH_PREFIX_CHARS ? n : QUORVEX_HASH_PREFIX_CHARS);
+	uint32_t *prefix = state->prefix;
+	const uint32_t p1 = quorvexHashPowers[1], p2 = quorvexHashPowers[2], p3 = quorvexHashPowers[3];
+	const uint32_t p4 = quorvexHashPowers[4];
 	uint32_t hash = 0;
-	state->prefix[0] = 0;
-	for (int32_t i = 0; i < covered; i++) {
+	prefix[0] = 0;
+	int32_t i = 0;
+	/* Four characters a step, each prefix from the one four back: one multiply-add on the
+	 * chain per four characters instead of one per character. Modulo 2^32 the sums are
+	 * those of one character at a time. */
+	for (; i + 4 <= covered; i += 4) {
+		const uint32_t c0 = charValue(text, i), c1 = charValue(text, i + 1);
+		const uint32_t c2 = charValue(text, i + 2), c3 = charValue(text, i + 3);
+		prefix[i + 1] = hash * p1 + c0;
+		prefix[i + 2] = hash * p2 + c0 * p1 + c1;
+		prefix[i + 3] = hash * p3 + c0 * p2 + c1 * p1 + c2;
+		hash = hash * p4 + c0 * p3 + c1 * p2 + c2 * p1 + c3;
+		prefix[i + 4] = hash;
+	}
+	for (; i < covered; i++) {
 		hash = hash * HASH_MULTIPLIER + charValue(text, i);
-		state->prefix[i + 1] = hash;
+		prefix[i + 1] = hash;
 	}
 	state->prefixLength = covered;
 }
@@ -526,6 +542,8 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 			}
 			matchedCount++;
 			next = hashes[hit].nextOffset;
+			/* The header and the filter slot at once, rather than one read after the other. */
+			prefetchNode(state, filters, next);
 		} else {
 			next = node->noMatchOffset;
 		}
