@@ -6,6 +6,12 @@
 #include <stddef.h>
 #include <string.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUORVEX_HASH_VECTOR_SCAN 1
+#define QUORVEX_AVX2 __attribute__((target("avx2")))
+#endif
+
 /* 997^n modulo 2^32; entry 0 is 0 so that a window length indexes it directly. */
 const uint32_t quorvexHashPowers[129] = {
 	0u, 997u, 994009u, 991026973u, 211414001u, 326361493u,
@@ -419,6 +425,123 @@ void evaluateNode(quorvexHashWalkState *state) {
 	}
 }
 
+/* scanRange with the windows inside the prefix hashes first offered to
+ * block(&p, end), which tests whole blocks of them from p, moving p past those it
+ * tested, and returns the first position it found or -1; the windows it leaves are
+ * tested one by one, then the rest rolled, as scanRange does. */
+template <typename Block, typename Test>
+int32_t scanRangeByBlocks(const quorvexHashWalkState *state, const char *text, int32_t n, uint32_t window,
+	int32_t first, int32_t last, Block block, Test test) {
+	const int64_t tableStop = (int64_t)state->prefixLength - window;
+	if (text == NULL || first < 0 || (int64_t)first + window > n || first > tableStop) {
+		return scanRange(state, text, n, window, first, last, test);
+	}
+	const int64_t stop = (int64_t)last < (int64_t)n - window ? (int64_t)last : (int64_t)n - window;
+	/* first fits and is inside the table: it is tested even when it lies beyond last. */
+	const int64_t end = stop < tableStop ? (stop > first ? stop : first) : tableStop;
+	int64_t p = first;
+	const int64_t found = block(&p, end);
+	if (found >= 0) {
+		return (int32_t)found;
+	}
+	const uint32_t power = quorvexHashPowers[window];
+	const uint32_t *prefix = state->prefix;
+	for (; p <= end; p++) {
+		if (test(prefix[p + window] - prefix[p] * power, (int32_t)p)) {
+			return (int32_t)p;
+		}
+	}
+	if (end >= stop) {
+		return -1;
+	}
+	/* The windows that end beyond the prefix hashes are rolled. */
+	return scanRange(state, text, n, window, (int32_t)(end + 1), last, test);
+}
+
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+/* Eight windows' hashes from the prefix hashes at p and p + window. The caller keeps
+ * p + 7 <= prefixLength - window, so every entry read is built. */
+QUORVEX_AVX2 inline __m256i hashesOfEight(const uint32_t *prefix, int64_t p, uint32_t window, __m256i power) {
+	const __m256i head = _mm256_loadu_si256((const __m256i *)(prefix + p));
+	const __m256i tail = _mm256_loadu_si256((const __m256i *)(prefix + p + window));
+	return _mm256_sub_epi32(tail, _mm256_mullo_epi32(head, power));
+}
+
+/* The blocks of a single-code node: eight windows compared at once. */
+QUORVEX_AVX2 int64_t singleCodeBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
+	uint32_t code) {
+	const __m256i power = _mm256_set1_epi32((int32_t)quorvexHashPowers[window]);
+	const __m256i wanted = _mm256_set1_epi32((int32_t)code);
+	int64_t p = *position;
+	for (; p + 7 <= end; p += 8) {
+		const __m256i equal = _mm256_cmpeq_epi32(hashesOfEight(prefix, p, window, power), wanted);
+		const int hits = _mm256_movemask_ps(_mm256_castsi256_ps(equal));
+		if (hits != 0) {
+			*position = p;
+			return p + __builtin_ctz((unsigned)hits);
+		}
+	}
+	*position = p;
+	return -1;
+}
+
+/* The blocks of a filtered node: eight windows' filter probes at once, the same probes
+ * as quorvexHashNodeFilterProbeOf (the scramble's 64-bit product put together from
+ * 32-bit ones), their words gathered; the windows that pass are then tested in order
+ * with test(hash, position). */
+template <typename Test>
+QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
+	const uint64_t *bits, uint32_t wordMask, Test test) {
+	const __m256i power = _mm256_set1_epi32((int32_t)quorvexHashPowers[window]);
+	const __m256i scrambleLow = _mm256_set1_epi64x(INT64_C(0x7F4A7C15));
+	const __m256i scrambleHigh = _mm256_set1_epi32((int32_t)UINT32_C(0x9E3779B9));
+	const __m256i words = _mm256_set1_epi32((int32_t)wordMask);
+	const __m256i sixBits = _mm256_set1_epi32(63);
+	const __m256i one = _mm256_set1_epi64x(1);
+	const long long *base = (const long long *)bits;
+	int64_t p = *position;
+	for (; p + 7 <= end; p += 8) {
+		const __m256i h = hashesOfEight(prefix, p, window, power);
+		/* h times the scramble, low and high 32 bits of each 64-bit product. */
+		const __m256i even = _mm256_mul_epu32(h, scrambleLow);
+		const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(h, 32), scrambleLow);
+		const __m256i low = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+		const __m256i high = _mm256_add_epi32(_mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA),
+			_mm256_mullo_epi32(h, scrambleHigh));
+		const __m256i word = _mm256_and_si256(high, words);
+		const __m256i bit1 = _mm256_and_si256(low, sixBits);
+		const __m256i bit2 = _mm256_and_si256(_mm256_srli_epi32(low, 6), sixBits);
+		const __m128i wordLow = _mm256_castsi256_si128(word), wordHigh = _mm256_extracti128_si256(word, 1);
+		const __m256i maskLow = _mm256_or_si256(
+			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(bit1))),
+			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(bit2))));
+		const __m256i maskHigh = _mm256_or_si256(
+			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(bit1, 1))),
+			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(bit2, 1))));
+		const __m256i gotLow = _mm256_i32gather_epi64(base, wordLow, 8);
+		const __m256i gotHigh = _mm256_i32gather_epi64(base, wordHigh, 8);
+		const int passLow = _mm256_movemask_pd(_mm256_castsi256_pd(
+			_mm256_cmpeq_epi64(_mm256_and_si256(gotLow, maskLow), maskLow)));
+		const int passHigh = _mm256_movemask_pd(_mm256_castsi256_pd(
+			_mm256_cmpeq_epi64(_mm256_and_si256(gotHigh, maskHigh), maskHigh)));
+		unsigned passes = (unsigned)passLow | ((unsigned)passHigh << 4);
+		if (passes != 0) {
+			uint32_t each[8];
+			_mm256_storeu_si256((__m256i *)each, h);
+			for (; passes != 0; passes &= passes - 1) {
+				const int k = __builtin_ctz(passes);
+				if (test(each[k], (int32_t)(p + k))) {
+					*position = p;
+					return p + k;
+				}
+			}
+		}
+	}
+	*position = p;
+	return -1;
+}
+#endif
+
 /* The windows of an exact scan of a node of more than one code: the first window
  * whose hash is one of them, with the index of its record in hit, or -1. The
  * lookup is chosen once for the node rather than at each window, with the same
@@ -442,13 +565,22 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 		 * hit index do not alias them. */
 		const uint64_t *bits = filter->bits;
 		const uint32_t wordMask = filter->wordMask;
-		return scanRange(state, text, n, window, first, last, [&, bits, wordMask](uint32_t h, int32_t) {
+		auto test = [&, bits, wordMask](uint32_t h, int32_t) {
 			const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(h, wordMask);
 			if ((bits[probe.word] & probe.mask) != probe.mask) {
 				return false;
 			}
 			return (*hit = findCodeInNode(node, h)) >= 0;
-		});
+		};
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+		if (state->graph->vectorScan) {
+			auto confirm = [&](uint32_t h, int32_t) { return (*hit = findCodeInNode(node, h)) >= 0; };
+			return scanRangeByBlocks(state, text, n, window, first, last, [&](int64_t *p, int64_t end) {
+				return filteredBlocks(state->prefix, window, p, end, bits, wordMask, confirm);
+			}, test);
+		}
+#endif
+		return scanRange(state, text, n, window, first, last, test);
 	}
 	return scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) {
 		const uint32_t slot = h % tableSize;
@@ -506,6 +638,7 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 	const int64_t matchedCapacity = (int64_t)result->matchedUserAgentLength;
 	const uint32_t maxNodes = state->graph->maxNodesInWalk;
 	const quorvexHashNodeFilters *filters = state->graph->filters;
+	const bool vectorScan = state->graph->vectorScan;
 	const quorvexHashNode *node = state->current;
 	int32_t first = state->firstPosition;
 	int32_t last = state->lastPosition;
@@ -524,7 +657,15 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 		int32_t p;
 		if (node->hashCount == 1) {
 			const uint32_t code = hashes[0].code;
-			p = scanRange(state, text, n, window, first, last, [&](uint32_t h, int32_t) { return h == code; });
+			auto test = [code](uint32_t h, int32_t) { return h == code; };
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+			if (vectorScan) {
+				p = scanRangeByBlocks(state, text, n, window, first, last, [&](int64_t *at, int64_t end) {
+					return singleCodeBlocks(state->prefix, window, at, end, code);
+				}, test);
+			} else
+#endif
+			p = scanRange(state, text, n, window, first, last, test);
 		} else {
 			const quorvexHashNodeFilter *filter = NULL;
 			if (filters != NULL && node->hashCount >= QUORVEX_HASH_NODE_FILTER_MIN_CODES) {
@@ -734,6 +875,15 @@ bool walkWithTolerances(quorvexHashWalkState *state, int32_t rootOffset) {
 
 } // namespace
 
+
+bool quorvexHashVectorScanAvailable(void) {
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("avx2");
+#else
+	return false;
+#endif
+}
 
 uint32_t quorvexHashWindow(const char *text, uint32_t length) {
 	uint32_t hash = 0;

@@ -39,6 +39,10 @@ typedef struct quorvex_hash_graph_t {
 	bool usePerformanceGraph;
 	bool usePredictiveGraph;
 	bool allowUnmatched;
+	/* Exact scans of a memory nodes collection test eight windows at once; set when
+	 * the processor has the instructions (quorvexHashVectorScanAvailable). Results are
+	 * the same either way. */
+	bool vectorScan;
 } quorvexHashGraph;
 
 /* Walk state shared by every walk made for one result. */
@@ -96,6 +100,9 @@ bool quorvexHashGraphEvaluateRoots(
 /* Copies the state's diagnostics into its result, terminates the matched
  * User-Agent and sets the method. */
 void quorvexHashGraphCompleteResult(quorvexHashWalkState *state);
+
+/* True when this processor can run the vector scans of quorvexHashGraph.vectorScan. */
+bool quorvexHashVectorScanAvailable(void);
 
 /* Hash of the window of length bytes of text; the bytes count as signed. */
 uint32_t quorvexHashWindow(const char *text, uint32_t length);

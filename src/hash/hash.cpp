@@ -792,6 +792,7 @@ quorvexStatusCode initPostLoad(
 			return status;
 		}
 		dataSet->graph.filters = &dataSet->nodeFilters;
+		dataSet->graph.vectorScan = quorvexHashVectorScanAvailable();
 	}
 	dataSet->graph.maxNodesInWalk = dataSet->header.nodes.length / (uint32_t)sizeof(quorvexHashNode) + 1;
 	dataSet->graph.difference = dataSet->config.difference;
