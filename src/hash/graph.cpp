@@ -487,8 +487,8 @@ QUORVEX_AVX2 int64_t singleCodeBlocks(const uint32_t *prefix, uint32_t window, i
 
 /* The blocks of a filtered node: eight windows' filter probes at once, the same probes
  * as quorvexHashNodeFilterProbeOf (the scramble's 64-bit product put together from
- * 32-bit ones), their words gathered; the windows that pass are then tested in order
- * with test(hash, position). */
+ * 32-bit ones); the windows that pass are then tested in order with test(hash,
+ * position). */
 template <typename Test>
 QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
 	const uint64_t *bits, uint32_t wordMask, Test test) {
@@ -511,15 +511,17 @@ QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int
 		const __m256i word = _mm256_and_si256(high, words);
 		const __m256i bit1 = _mm256_and_si256(low, sixBits);
 		const __m256i bit2 = _mm256_and_si256(_mm256_srli_epi32(low, 6), sixBits);
-		const __m128i wordLow = _mm256_castsi256_si128(word), wordHigh = _mm256_extracti128_si256(word, 1);
 		const __m256i maskLow = _mm256_or_si256(
 			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(bit1))),
 			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(bit2))));
 		const __m256i maskHigh = _mm256_or_si256(
 			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(bit1, 1))),
 			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(bit2, 1))));
-		const __m256i gotLow = _mm256_i32gather_epi64(base, wordLow, 8);
-		const __m256i gotHigh = _mm256_i32gather_epi64(base, wordHigh, 8);
+		/* Eight plain loads: faster here than two gathers, which wait for all their words. */
+		uint32_t at[8];
+		_mm256_storeu_si256((__m256i *)at, word);
+		const __m256i gotLow = _mm256_set_epi64x(base[at[3]], base[at[2]], base[at[1]], base[at[0]]);
+		const __m256i gotHigh = _mm256_set_epi64x(base[at[7]], base[at[6]], base[at[5]], base[at[4]]);
 		const int passLow = _mm256_movemask_pd(_mm256_castsi256_pd(
 			_mm256_cmpeq_epi64(_mm256_and_si256(gotLow, maskLow), maskLow)));
 		const int passHigh = _mm256_movemask_pd(_mm256_castsi256_pd(
