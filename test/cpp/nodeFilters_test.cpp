@@ -70,6 +70,8 @@ TEST(NodeFilters, EveryFilteredNodeFoundByItsOffset) {
 		const quorvexHashNodeFilter *f = quorvexHashNodeFiltersFind(&filters, offset);
 		ASSERT_NE(nullptr, f) << offset;
 		EXPECT_EQ(offset, f->offset);
+		// A window hashing to 0 must reach the records whatever codes the node holds.
+		EXPECT_TRUE(quorvexHashNodeFilterMayHold(f, 0)) << offset;
 		EXPECT_EQ(nullptr, quorvexHashNodeFiltersFind(&filters, offset + 1)) << offset;
 	}
 	for (uint32_t offset : small) EXPECT_EQ(nullptr, quorvexHashNodeFiltersFind(&filters, offset)) << offset;
