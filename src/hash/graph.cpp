@@ -489,7 +489,7 @@ QUORVEX_AVX2 int64_t singleCodeBlocks(const uint32_t *prefix, uint32_t window, i
  * as quorvexHashNodeFilterProbeOf (the scramble's 64-bit product put together from
  * 32-bit ones); the windows that pass are then tested in order with test(hash,
  * position). */
-template <typename Test>
+template <bool OneWord, typename Test>
 QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
 	const uint64_t *bits, uint32_t wordMask, Test test) {
 	const __m256i power = _mm256_set1_epi32((int32_t)quorvexHashPowers[window]);
@@ -517,11 +517,18 @@ QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int
 		const __m256i maskHigh = _mm256_or_si256(
 			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(bit1, 1))),
 			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(bit2, 1))));
-		/* Eight plain loads: faster here than two gathers, which wait for all their words. */
-		uint32_t at[8];
-		_mm256_storeu_si256((__m256i *)at, word);
-		const __m256i gotLow = _mm256_set_epi64x(base[at[3]], base[at[2]], base[at[1]], base[at[0]]);
-		const __m256i gotHigh = _mm256_set_epi64x(base[at[7]], base[at[6]], base[at[5]], base[at[4]]);
+		__m256i gotLow, gotHigh;
+		if (OneWord) {
+			/* A filter of one word (nodes of up to four codes): every probe reads it. */
+			gotLow = gotHigh = _mm256_set1_epi64x(base[0]);
+			(void)word;
+		} else {
+			/* Eight plain loads: faster here than two gathers, which wait for all their words. */
+			uint32_t at[8];
+			_mm256_storeu_si256((__m256i *)at, word);
+			gotLow = _mm256_set_epi64x(base[at[3]], base[at[2]], base[at[1]], base[at[0]]);
+			gotHigh = _mm256_set_epi64x(base[at[7]], base[at[6]], base[at[5]], base[at[4]]);
+		}
 		const int passLow = _mm256_movemask_pd(_mm256_castsi256_pd(
 			_mm256_cmpeq_epi64(_mm256_and_si256(gotLow, maskLow), maskLow)));
 		const int passHigh = _mm256_movemask_pd(_mm256_castsi256_pd(
@@ -578,7 +585,8 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 		if (state->graph->vectorScan) {
 			auto confirm = [&](uint32_t h, int32_t) { return (*hit = findCodeInNode(node, h)) >= 0; };
 			return scanRangeByBlocks(state, text, n, window, first, last, [&](int64_t *p, int64_t end) {
-				return filteredBlocks(state->prefix, window, p, end, bits, wordMask, confirm);
+				return wordMask == 0 ? filteredBlocks<true>(state->prefix, window, p, end, bits, wordMask, confirm)
+					: filteredBlocks<false>(state->prefix, window, p, end, bits, wordMask, confirm);
 			}, test);
 		}
 #endif
