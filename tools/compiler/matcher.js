@@ -20,6 +20,12 @@
 // A tier's `references` (texts its anchors should rarely stand in) replace people's
 // requests in the choice of its anchors; its `wideAnchor` replaces the width of the wider
 // anchors looked for when both choices misled.
+// A matcher's `gates` ([{from, to, width, references}], User-Agent graphs) put one scan
+// before tiers `from` to `to` that most requests pass through without a match: a node of
+// one anchor of every window of those tiers. No anchor in the request means none of their
+// windows, so the walk skips them (their windows shorter than the anchors are still looked
+// for); any anchor leads to the tiers as they are. The answers are the same; a request that
+// none of the tiers names pays one scan instead of one per tier.
 
 const { windowHash } = require('../lib/hash');
 const { chooseAnchors } = require('./anchors');
@@ -243,6 +249,48 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     return addNode(width, entries, noMatch, group);
   }
 
+  // The gate of tiers `from`..`to` of one matcher (see `gates` above): returns the gate
+  // node's label, or `start` (tier `from`'s first node) where no gate fits. `windows[t]`
+  // are the tiers' window groups, `exits[t]` where the walk goes after tier t, `starts[t]`
+  // where tier t begins. An anchor of a later tier j leads to the gate of the tiers before
+  // it, whose miss leads to tier j itself: a request named by a late tier pays about two
+  // scans for the tiers before, instead of one each.
+  function gateNode(gate, windows, exits, starts, from, to, start, group) {
+    const width = gate.width;
+    let skipped = exits[to];
+    const tierOf = new Map(); // anchor -> the first tier it stands for
+    const long = [];
+    for (let t = to; t >= from; t--) {
+      const short = windows[t].filter((g) => g.width < width);
+      // Without its longer windows, a tier finds its shorter ones in the order of its
+      // node per length, except a cut tier of several short lengths, which scans them by
+      // anchor: that one is left ungated.
+      if (short.length >= 2 && windows[t].cut) return start;
+      skipped = chain(short, skipped, group);
+      for (const g of windows[t]) if (g.width >= width) for (const [text] of g.entries) long.push([text, t]);
+    }
+    if (!long.length) return start;
+    const anchors = chooseAnchors([...new Set(long.map(([text]) => text))], width, { share: true, ...(gate.references ? { references: gate.references } : {}) });
+    for (const [text, t] of long) {
+      const a = anchors.get(text);
+      if (!tierOf.has(a) || tierOf.get(a) > t) tierOf.set(a, t);
+    }
+    const byCode = new Map();
+    for (const [a, t] of tierOf) {
+      const c = codeOf(a);
+      if (c === 0) return start; // an empty slot's code: the gate could not hold it
+      if (!byCode.has(c) || byCode.get(c)[1] > t) byCode.set(c, [a, t]);
+    }
+    const targets = new Map();
+    const targetOf = (t) => {
+      if (t <= from + 1) return start;
+      if (!targets.has(t)) targets.set(t, gateNode(gate, windows, exits, starts, from, t - 1, start, group));
+      return targets.get(t) === start ? start : targets.get(t);
+    };
+    const entries = [...byCode.values()].sort(byText).map(([a, t]) => [a, { node: t === from ? start : targetOf(t) }]);
+    return addNode(width, entries, skipped, `${group}.gate`) || start;
+  }
+
   function compile(outcome) {
     if (typeof outcome === 'number') return outcome;
     if (outcome && outcome.node) return outcome.node;
@@ -257,11 +305,18 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     let next = compile(m.miss);
     const starts = new Array(m.tiers.length);
     tierStarts.set(m, starts);
+    const windows = new Array(m.tiers.length);
+    const exits = new Array(m.tiers.length);
+    const gates = oneScanRange ? (m.gates || []) : [];
     for (let t = m.tiers.length - 1; t >= 0; t--) {
       const groups = tierWindows(m.tiers[t], warn);
+      groups.cut = m.tiers[t].cut || 0;
+      windows[t] = groups;
       const tierNext = next;
+      exits[t] = tierNext;
       next = chain(groups, next, `${memo.size}.${t}`);
       if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`, 0, m.tiers[t].references, m.tiers[t].wideAnchor) || next;
+      for (const g of gates) if (g.from === t) next = gateNode(g, windows, exits, starts, t, g.to, next, `${memo.size}.${t}`);
       starts[t] = next;
     }
     // A tier whose windows all dropped out starts where the next one does.

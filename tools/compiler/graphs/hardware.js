@@ -36,6 +36,8 @@ const UNKNOWN = 'Unknown';
 const TOKEN_ANCHOR = 4;
 const FORM_ANCHOR = 4;
 const MODEL_ANCHOR = 7;
+const GATE_ANCHOR = 4;
+const SHORT_CODE_GATE = 6;
 const MOBILE_FORMS = new Set(['SmartPhone', 'Tablet', 'FeaturePhone', 'Wearable']);
 
 function loadDevices() {
@@ -256,6 +258,9 @@ function androidMatcher(reg, devices, memo) {
   top.tiers.push(tokenTier(top, top.tiers.length, conventions, TOKEN_ANCHOR));
   top.tiers.push({ entries: prefixes });
   top.tiers.push(brandTier(top, top.tiers.length, devices, (v) => formMatcher(reg, v, memo)));
+  // Most Android requests whose code the table lacks name none of the later tiers either
+  // (an app's or an old phone's request): one scan for all four before they are read.
+  top.gates = [{ from: 1, to: 1, width: SHORT_CODE_GATE }, { from: 2, to: top.tiers.length - 1, width: GATE_ANCHOR }];
   return top;
 }
 
