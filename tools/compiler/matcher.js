@@ -34,9 +34,12 @@ const { chooseAnchors } = require('./anchors');
 const ONE_SCAN_LENGTHS = 3;
 const ANCHOR_MIN = 5;
 const ANCHOR_MAX = 8;
-// How many choices of anchors are tried before the node per length: an anchor found in
-// another text leads to the next choice, which looks for other bytes of every text.
-const ANCHOR_LOOKS = 2;
+// How many choices of anchors are tried before the wider anchors and the node per length:
+// an anchor found in another text leads to the next choice, which looks for other bytes
+// of every text. One: a second choice halved the worst requests' windows but cost 2.9 MB
+// of the default file (each a copy of a tier's anchors and checks) for a mean within one
+// per cent, and it lengthened the longest walk (docs/benchmark.md).
+const ANCHOR_LOOKS = 1;
 const WIDE_ANCHOR = 8;
 
 const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
