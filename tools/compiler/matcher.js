@@ -140,6 +140,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
   const memo = new Map();
   const tierStarts = new Map();
   let count = 0;
+  let matchers = 0;
 
   // One node per window length, longest first, each scanning the whole range; the last
   // one's "no match" leads to `next`. Returns the first node's label, or `next`.
@@ -269,7 +270,20 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
       // node per length, except a cut tier of several short lengths, which scans them by
       // anchor: that one is left ungated.
       if (short.length >= 2 && windows[t].cut) return start;
-      skipped = chain(short, skipped, group);
+      // A text one byte shorter than the anchors is held by the gate as every window of it
+      // and the byte after or before it, which stands wherever the evidence is at least as
+      // long as the anchors (`evidenceAtLeast`: the walk reaches the matcher only after
+      // matching a text that long).
+      const byNeighbours = (gate.evidenceAtLeast || 0) >= width ? short.filter((g) => g.width === width - 1) : [];
+      skipped = chain(short.filter((g) => !byNeighbours.includes(g)), skipped, group);
+      for (const g of byNeighbours) {
+        for (const [text] of g.entries) {
+          for (let b = 0; b < 256; b++) {
+            const c = String.fromCharCode(b);
+            for (const v of [text + c, c + text]) if (!tierOf.has(v) || tierOf.get(v) > t) tierOf.set(v, t);
+          }
+        }
+      }
       for (const g of windows[t]) if (g.width >= width) for (const [text] of g.entries) long.push([text, t]);
     }
     if (!long.length) return start;
@@ -305,6 +319,9 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     }
     if (memo.has(outcome)) return memo.get(outcome);
     const m = outcome;
+    // The nodes of each tier are named `matcher.tier` in cost reports (tools/windows-report.js).
+    const id = m.name ? `${m.name}#${matchers}` : `${matchers}`;
+    matchers++;
     let next = compile(m.miss);
     const starts = new Array(m.tiers.length);
     tierStarts.set(m, starts);
@@ -317,9 +334,9 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
       windows[t] = groups;
       const tierNext = next;
       exits[t] = tierNext;
-      next = chain(groups, next, `${memo.size}.${t}`);
-      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`, 0, m.tiers[t].references, m.tiers[t].wideAnchor) || next;
-      for (const g of gates) if (g.from === t) next = gateNode(g, windows, exits, starts, t, g.to, next, `${memo.size}.${t}`);
+      next = chain(groups, next, `${id}.${t}`);
+      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${id}.${t}`, 0, m.tiers[t].references, m.tiers[t].wideAnchor) || next;
+      for (const g of gates) if (g.from === t) next = gateNode(g, windows, exits, starts, t, g.to, next, `${id}.${t}`);
       starts[t] = next;
     }
     // A tier whose windows all dropped out starts where the next one does.

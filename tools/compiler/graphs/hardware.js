@@ -70,6 +70,7 @@ function hardwareProfile(reg, f) {
 function tokenTier(top, index, items, width, { rare = null, references = null } = {}) {
   // The look for every token whole, after an anchor misled, takes its anchors by the same texts.
   const everyToken = matcher([{ entries: items, ...(references ? { references } : {}) }], continueAfter(top, index));
+  everyToken.name = 'everyToken';
   const entries = [];
   let groups = groupByAnchor(items, width, { preferPrefix: true });
   if (rare && rare.size) {
@@ -105,7 +106,7 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     const key = `${texts.join('\u0000')}\u0001`;
     if (!platformChecked.has(key)) platformChecked.set(key, new Map());
     const byOutcome = platformChecked.get(key);
-    if (!byOutcome.has(to)) byOutcome.set(to, matcher([{ entries: texts.map((t) => [t, continueAfter(top, 0)]) }], to));
+    if (!byOutcome.has(to)) byOutcome.set(to, Object.assign(matcher([{ entries: texts.map((t) => [t, continueAfter(top, 0)]) }], to), { name: 'unlessPlatform' }));
     return byOutcome.get(to);
   };
   const earlier = [];
@@ -154,7 +155,7 @@ function anchoredCheck(items, miss) {
     if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
     entries.push([a, matcher([{ entries: list }], every)]);
   }
-  return matcher([{ entries }], miss);
+  return Object.assign(matcher([{ entries }], miss), { name: 'earlierRules' });
 }
 
 function deviceOutcome(reg, devices, memo, t) {
@@ -168,6 +169,7 @@ function formWithMaker(reg, devices, memo, deviceType, vendor = null) {
   const key = `maker:${deviceType}:${vendor}`;
   if (!memo.has(key)) {
     const m = matcher([], hardwareProfile(reg, { deviceType, vendor }));
+    m.name = `maker:${deviceType}`;
     if (!vendor) m.tiers = [brandTier(m, 0, devices, (v) => hardwareProfile(reg, { deviceType, vendor: v }))];
     memo.set(key, m);
   }
@@ -215,6 +217,7 @@ function appleNetworkMatcher(reg, memo) {
 // Chrome's reduced User-Agent ("Android 10; K") names no model.
 function androidMatcher(reg, devices, memo) {
   const top = matcher([], formMatcher(reg, UNKNOWN, memo));
+  top.name = 'android';
   const ENDS = [')', ' B', ';'];
   const long = [];
   const short = [];
@@ -256,11 +259,14 @@ function androidMatcher(reg, devices, memo) {
   prefixes.push(['; SAMSUNG', matcher([{ entries: samsungSeries }], formMatcher(reg, 'Samsung', memo))]);
   top.tiers = [{ entries }, { cut: MODEL_ANCHOR, entries: shortEntries }];
   top.tiers.push(tokenTier(top, top.tiers.length, conventions, TOKEN_ANCHOR));
-  top.tiers.push({ entries: prefixes });
+  top.tiers.push({ entries: prefixes, references: crawlerTierReferences(devices) });
   top.tiers.push(brandTier(top, top.tiers.length, devices, (v) => formMatcher(reg, v, memo)));
   // Most Android requests whose code the table lacks name none of the later tiers either
   // (an app's or an old phone's request): one scan for all four before they are read.
-  top.gates = [{ from: 1, to: 1, width: SHORT_CODE_GATE }, { from: 2, to: top.tiers.length - 1, width: GATE_ANCHOR }];
+  // The walk comes here only after an Android platform token, so the request is at least
+  // that long (which lets the gate hold the three-byte makers' names too).
+  const atLeast = Math.min(...devices.tokens.filter((t) => t.android).map((t) => t.token.length));
+  top.gates = [{ from: 1, to: 1, width: SHORT_CODE_GATE }, { from: 2, to: top.tiers.length - 1, width: GATE_ANCHOR, evidenceAtLeast: atLeast }];
   return top;
 }
 
@@ -314,6 +320,7 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
   const rules = loadCrawlers(crawlerExclude);
   const memo = new Map();
   const top = matcher([], reg.unknown);
+  top.name = 'hardware';
   const android = androidMatcher(reg, devices, memo);
   const build = {
     // The crawler rule and the device rules after it: one tier (crawlerAndDeviceTier).
