@@ -143,6 +143,18 @@ function crawlerTierReferences(devices) {
   return tierReferences.get(devices);
 }
 
+// People's requests and the product and platform tokens and words of people's software,
+// without the makers' names, which model codes hold ("MediaPad X1 7.0").
+let softwareReferences = null;
+function peopleSoftwareReferences() {
+  if (!softwareReferences) {
+    const human = require('../../knowledge/crawlers/human');
+    const people = require('../../knowledge/crawlers').peopleRules().flatMap((r) => r.tokens);
+    softwareReferences = [...human.humanUserAgents(), ...human.browserTokens, ...people];
+  }
+  return softwareReferences;
+}
+
 // The device rules read with the crawler tokens, in the order of the form precedence.
 const DEVICE_RULES = ['device', 'deviceClass', 'featurePhone'];
 
@@ -228,7 +240,7 @@ function androidMatcher(reg, devices, memo) {
       : requestForm(hardwareProfile(reg, { ...fields, deviceType: 'SmartPhone' }), hardwareProfile(reg, { ...fields, deviceType: 'Tablet' }));
     (m.code.length >= MODEL_ANCHOR ? long : short).push([m.code, to]);
   }
-  const anchors = chooseAnchors(long.map(([c]) => c), MODEL_ANCHOR, { preferPrefix: true });
+  const anchors = chooseAnchors(long.map(([c]) => c), MODEL_ANCHOR, { preferPrefix: true, references: peopleSoftwareReferences() });
   const groups = new Map();
   const add = (anchor, text, to) => {
     if (!groups.has(anchor)) groups.set(anchor, []);
