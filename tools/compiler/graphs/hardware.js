@@ -278,7 +278,8 @@ function androidMatcher(reg, devices, memo) {
   // The walk comes here only after an Android platform token, so the request is at least
   // that long (which lets the gate hold the three-byte makers' names too).
   const atLeast = Math.min(...devices.tokens.filter((t) => t.android).map((t) => t.token.length));
-  top.gates = [{ from: 1, to: 1, width: SHORT_CODE_GATE }, { from: 2, to: top.tiers.length - 1, width: GATE_ANCHOR, evidenceAtLeast: atLeast }];
+  top.gates = [{ from: 1, to: 1, width: SHORT_CODE_GATE, references: peopleSoftwareReferences() },
+    { from: 2, to: top.tiers.length - 1, width: GATE_ANCHOR, evidenceAtLeast: atLeast, references: peopleSoftwareReferences() }];
   return top;
 }
 
