@@ -41,6 +41,7 @@ const ANCHOR_MAX = 8;
 // per cent, and it lengthened the longest walk (docs/benchmark.md).
 const ANCHOR_LOOKS = 1;
 const WIDE_ANCHOR = 8;
+const MAX_WIDE = 32;
 
 const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
 const byteCode = (b) => ((b << 24) >> 24) >>> 0;
@@ -192,8 +193,11 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
       : Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity))));
     // Where every choice of anchors misled, the texts of many lengths are looked for by
     // wider anchors before the node per length: a wider anchor rarely stands in another text.
-    if (!wide && !cut && width < wideAnchor && groups.filter((g) => g.width > wideAnchor).length >= ONE_SCAN_LENGTHS) {
-      exact = oneScan(groups, 0, tierNext, exact, group, wideAnchor, references) || exact;
+    // Where the wider anchors misled too, anchors twice as wide again, up to MAX_WIDE: the
+    // longest texts of a tier are of many lengths, each a scan of its own in the node per length.
+    const wider = wide ? wide * 2 : wideAnchor;
+    if (!cut && width < wider && wider <= MAX_WIDE && groups.filter((g) => g.width > wider).length >= ONE_SCAN_LENGTHS) {
+      exact = oneScan(groups, 0, tierNext, exact, group, wider, references, wideAnchor) || exact;
     }
     const long = texts.filter(([t]) => t.length >= width && t.length <= 128);
     const short = groups.filter((g) => g.width < width);
