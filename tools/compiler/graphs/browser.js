@@ -192,6 +192,7 @@ function engineTier(reg) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
+  top.name = 'browser';
   // The base products' texts shorter than the common width (Internet Explorer's "MSIE 9.")
   // follow in a tier of their own: the same order as within one tier, and one gate for
   // them and the legacy tokens, which most requests without a base product lack too.

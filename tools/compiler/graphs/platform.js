@@ -52,6 +52,7 @@ function versionsMatcher(reg, e, token) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
+  top.name = 'platform';
   const tiers = ['os', 'generic'].map((name, index) => {
     const items = [];
     for (const e of userAgent.filter((x) => x.tier === name)) for (const t of e.tokens) items.push([t, e]);
