@@ -34,6 +34,8 @@ const { chooseAnchors } = require('./anchors');
 const ONE_SCAN_LENGTHS = 3;
 const ANCHOR_MIN = 5;
 const ANCHOR_MAX = 8;
+const SMALL_TIER = 16;
+const SMALL_TIER_ANCHOR = 4;
 // How many choices of anchors are tried before the wider anchors and the node per length:
 // an anchor found in another text leads to the next choice, which looks for other bytes
 // of every text. One: a second choice halved the worst requests' windows but cost 2.9 MB
@@ -189,8 +191,11 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     // A cut tier reads versions: most of its texts are cut windows, which serve as their
     // own anchors. Otherwise the shortest text decides, so that few are left to look for
     // whole when no anchor stands in the request.
+    // A small tier takes anchors as short as its shortest text down to SMALL_TIER_ANCHOR
+    // bytes: its few anchors seldom mislead, and a text shorter than them costs a scan.
+    const floor = texts.length <= SMALL_TIER ? SMALL_TIER_ANCHOR : ANCHOR_MIN;
     const width = wide || (cut ? Math.min(cut, 128)
-      : Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity))));
+      : Math.max(floor, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity))));
     // Where every choice of anchors misled, the texts of many lengths are looked for by
     // wider anchors before the node per length: a wider anchor rarely stands in another text.
     // Where the wider anchors misled too, anchors twice as wide again, up to MAX_WIDE: the
