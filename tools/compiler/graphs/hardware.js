@@ -84,9 +84,16 @@ function tokenTier(top, index, items, width, { rare = null, references = null } 
       groups.get(a).push(item);
     }
   }
+  // A token that holds another token of the group's ("SonyEricsson" holds "Sony") is checked
+  // with it, longer first, wherever its own anchor stands.
+  const holders = (list) => {
+    const own = new Set(list.map(([t]) => t));
+    const more = items.filter(([t]) => !own.has(t) && list.some(([x]) => x.length < t.length && t.includes(x)));
+    return more.length ? [...list, ...more] : list;
+  };
   for (const [a, list] of groups) {
-    if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
-    entries.push([a, matcher([{ entries: list }], everyToken)]);
+    if (list.length === 1 && list[0][0] === a && !holders(list)[1]) { entries.push([a, list[0][1]]); continue; }
+    entries.push([a, matcher([{ entries: rare ? holders(list) : list }], everyToken)]);
   }
   return { entries };
 }
@@ -316,7 +323,7 @@ function brandTokens(devices) {
 function brandTier(top, index, devices, outcomeOf) {
   const items = brandTokens(devices).map(([t, v]) => [t, outcomeOf(v)]);
   for (const t of brands.notMakers) items.push([t, continueAfter(top, index)]);
-  return tokenTier(top, index, items, TOKEN_ANCHOR);
+  return tokenTier(top, index, items, TOKEN_ANCHOR, { rare: new Set(items.map(([t]) => t)), references: peopleSoftwareReferences() });
 }
 
 // The request's form (requestForm) for one vendor.
