@@ -7,7 +7,13 @@
 // maximum of windows per detection and of windows per User-Agent byte, the nodes visited,
 // and the requests that cost the most windows with their figures per component.
 //
-//   node tools/windows-report.js [--data file] [--top N] [--mix bench|long-tail]
+//   node tools/windows-report.js [--data file] [--top N] [--mix bench|long-tail] [--by-tier]
+//
+// --by-tier compiles the model of the current tables (not --data) and prints, per mix and
+// User-Agent graph, the tiers whose nodes evaluate the most windows: `matcher#n.tier` (the
+// matchers the graph builders name: hardware, android, crawlerSecondLook, everyToken, ...;
+// `.gate` the gate before a tier), with windows per request, visits, matches, nodes and the
+// first text of the tier's largest node.
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -88,6 +94,57 @@ function longestWalks(oracle) {
   });
 }
 
+// Walks the compiled model's User-Agent graph of each component over `uas`, as the engine
+// does (tools/compiler/oracle.js), and adds up the windows per node group (matcher and tier).
+function byTier(uas, top) {
+  const { compileModel } = require('./compiler/compile');
+  const { dataset } = require('./compiler/default-dataset');
+  const { POWERS, HASH_MULTIPLIER } = require('./lib/hash');
+  const { model } = compileModel(dataset, {});
+  const byLabel = new Map(model.nodes.map((n) => [n.label, { n, codes: new Map(n.hashes.map((h) => [h.code, h.next])) }]));
+  const signed8 = (b) => (b << 24) >> 24;
+  const out = [];
+  for (const c of model.components) {
+    const header = c.headers.find((h) => h.name === 'User-Agent');
+    if (!header) continue;
+    const groups = new Map();
+    for (const ua of uas) {
+      const bytes = Buffer.from(ua, 'utf8');
+      let at = header.performance; let F = 0; let L = 0; let first = true;
+      while (typeof at === 'string') {
+        const { n, codes } = byLabel.get(at);
+        if (first) { F = n.first; L = n.last; first = false; } else { F += n.first; L += n.last; }
+        let next = n.noMatch; let windows = 0; let matched = 0;
+        if (F >= 0 && F + n.window <= bytes.length) {
+          let h = 0;
+          for (let i = F; i < F + n.window; i++) h = (Math.imul(h, HASH_MULTIPLIER) + signed8(bytes[i])) >>> 0;
+          for (let p = F; ; p++) {
+            windows++;
+            if (codes.has(h)) { next = codes.get(h); matched = 1; break; }
+            if (p >= L || p + n.window >= bytes.length) break;
+            h = (Math.imul(h, HASH_MULTIPLIER) + signed8(bytes[p + n.window]) - Math.imul(signed8(bytes[p]), POWERS[n.window])) >>> 0;
+          }
+        }
+        const key = n.group || n.label;
+        const g = groups.get(key) || { windows: 0, visits: 0, matched: 0, nodes: new Set(), largest: n };
+        g.windows += windows; g.visits++; g.matched += matched; g.nodes.add(n.label);
+        if (n.hashes.length > g.largest.hashes.length) g.largest = n;
+        groups.set(key, g);
+        at = next;
+      }
+    }
+    out.push(`${c.name} User-Agent, the ${top} costliest tiers:`);
+    out.push('');
+    out.push('| tier | windows per request | visits | matched | nodes | window, codes, first text of its largest node |');
+    out.push('|---|---|---|---|---|---|');
+    for (const [key, g] of [...groups].sort((a, b) => b[1].windows - a[1].windows).slice(0, top)) {
+      out.push(`| ${key} | ${(g.windows / uas.length).toFixed(1)} | ${g.visits} | ${g.matched} | ${g.nodes.size} | ${g.largest.window}, ${g.largest.hashes.length}, ${JSON.stringify(g.largest.sample || '').replace(/\|/g, '\\|')} |`);
+    }
+    out.push('');
+  }
+  return out.join('\n');
+}
+
 function main() {
   const root = path.join(__dirname, '..');
   const file = opt('--data', path.join(root, 'data', 'default.hash'));
@@ -101,10 +158,11 @@ function main() {
   if (!only || only === 'long-tail') mixes.push(['long tail (bench/long-tail.js, distinct)', require('../bench/long-tail').longTailUserAgents()]);
   for (const [title, uas] of mixes) {
     if (!uas.length) { process.stdout.write(`## ${title}: no requests (validation files absent)\n\n`); continue; }
-    process.stdout.write(`${report(title, measure(oracle, uas), top)}\n`);
+    if (args.includes('--by-tier')) process.stdout.write(`## ${title}\n\n${byTier(uas, top)}\n`);
+    else process.stdout.write(`${report(title, measure(oracle, uas), top)}\n`);
   }
 }
 
 if (require.main === module) main();
 
-module.exports = { measure };
+module.exports = { measure, byTier };

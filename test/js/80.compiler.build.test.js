@@ -132,6 +132,35 @@ test('a tier of texts of many lengths is scanned once, by anchor, with the answe
   assert.ok(windows(text) <= text.length + 2, `${windows(text)} windows for ${text.length} bytes`);
 });
 
+test('a gate before tiers most requests pass skips them in one scan with the answers of the tiers alone', () => {
+  // Tiers 1 to 3 behind one gate of 4-byte anchors; "Brv" (3 bytes) is held by its
+  // neighbouring bytes, which every request of at least 4 bytes gives it.
+  const m = (gated) => {
+    const x = matcher([
+      { entries: [['Alpha/', P.A]] },
+      { entries: [['Bravo', P.B], ['Brv', P.C]] },
+      { entries: [['Charlie', P.D], ['Cx', P.F]] },
+      { entries: [['Delta!', P.E]] },
+    ], P.H);
+    if (gated) x.gates = [{ from: 1, to: 3, width: 4, evidenceAtLeast: 4 }];
+    return x;
+  };
+  const gated = compileSmall(m(true), { catchAll: true, oneScan: true });
+  const plain = compileSmall(m(false), { catchAll: true, oneScan: true });
+  const rows = [
+    'Mozilla/5.0 (X11; Linux x86_64) Gecko/20100101', 'Alpha/1 Delta!', 'Delta! Bravo', 'Delta! Charlie',
+    'Charlie Brv)', 'xBrv', 'Brv and more', 'Delta! then Cx', 'Cx alone', 'Delt Charli Brav', 'Delta!',
+    'Brav Delt Charlie Bravo', 'ABrvB', 'Delta! Alpha/',
+  ];
+  assert.deepEqual(rows.map(gated.name), rows.map(plain.name));
+  check(gated.name, [['Delta! Bravo', 'B'], ['Delta! Charlie', 'D'], ['Charlie Brv)', 'C'], ['xBrv', 'C'], ['Delta! then Cx', 'F'], ['Delta!', 'E']]);
+  // None of the texts: a scan of the first tier, one of the gate and one for "Cx" (two
+  // bytes shorter than the anchors), where the tiers alone cost one scan per length.
+  const text = rows[0];
+  assert.ok(gated.windows(text) <= 3 * text.length + 1, `${gated.windows(text)} windows`);
+  assert.ok(plain.windows(text) >= 5 * (text.length - 6), `${plain.windows(text)} windows without the gate`);
+});
+
 test('a nested matcher looks in the whole evidence again; a continuation goes on with the next tier', () => {
   const top = matcher([], P.H);
   // "Chr" stands for two tokens; when neither is there the walk goes on after tier 0.

@@ -28,7 +28,7 @@ function gramCounts(width, references) {
 // Returns Map(token -> anchor) for tokens of at least `width` bytes; shorter tokens are
 // left out (the caller looks for them whole). An anchor that real requests often hold
 // makes its node hit where the token is not: the caller then checks the token whole.
-function chooseAnchors(tokens, width, { references = humanUserAgents(), preferPrefix = false, preferSuffix = false, avoid = null } = {}) {
+function chooseAnchors(tokens, width, { references = humanUserAgents(), preferPrefix = false, preferSuffix = false, avoid = null, share = false } = {}) {
   const out = new Map();
   const shared = new Map();
   for (const t of tokens) {
@@ -52,7 +52,9 @@ function chooseAnchors(tokens, width, { references = humanUserAgents(), preferPr
       if (others > 0 && avoided && avoided.has(a)) continue;
       // With preferPrefix, anchors start their tokens wherever the references allow, so
       // that the first anchor in a request starts the first token.
-      const sharedBy = shared.get(a).size > 1 ? 1 : 0;
+      // With `share` (a gate, whose anchors all lead to the same node), ties go to an
+      // anchor other tokens hold too, so that the node holds fewer codes.
+      const sharedBy = (shared.get(a).size > 1) !== share ? 1 : 0;
       // With preferSuffix, ties go to the last bytes: a second look for tokens whose first
       // anchors (from their first bytes) stood in another text looks for other bytes.
       const score = preferPrefix ? [inReferences.get(a) || 0, i, sharedBy]

@@ -20,6 +20,12 @@
 // A tier's `references` (texts its anchors should rarely stand in) replace people's
 // requests in the choice of its anchors; its `wideAnchor` replaces the width of the wider
 // anchors looked for when both choices misled.
+// A matcher's `gates` ([{from, to, width, references}], User-Agent graphs) put one scan
+// before tiers `from` to `to` that most requests pass through without a match: a node of
+// one anchor of every window of those tiers. No anchor in the request means none of their
+// windows, so the walk skips them (their windows shorter than the anchors are still looked
+// for); any anchor leads to the tiers as they are. The answers are the same; a request that
+// none of the tiers names pays one scan instead of one per tier.
 
 const { windowHash } = require('../lib/hash');
 const { chooseAnchors } = require('./anchors');
@@ -28,10 +34,16 @@ const { chooseAnchors } = require('./anchors');
 const ONE_SCAN_LENGTHS = 3;
 const ANCHOR_MIN = 5;
 const ANCHOR_MAX = 8;
-// How many choices of anchors are tried before the node per length: an anchor found in
-// another text leads to the next choice, which looks for other bytes of every text.
-const ANCHOR_LOOKS = 2;
+const SMALL_TIER = 16;
+const SMALL_TIER_ANCHOR = 4;
+// How many choices of anchors are tried before the wider anchors and the node per length:
+// an anchor found in another text leads to the next choice, which looks for other bytes
+// of every text. One: a second choice halved the worst requests' windows but cost 2.9 MB
+// of the default file (each a copy of a tier's anchors and checks) for a mean within one
+// per cent, and it lengthened the longest walk (docs/benchmark.md).
+const ANCHOR_LOOKS = 1;
 const WIDE_ANCHOR = 8;
+const MAX_WIDE = 32;
 
 const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
 const byteCode = (b) => ((b << 24) >> 24) >>> 0;
@@ -131,6 +143,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
   const memo = new Map();
   const tierStarts = new Map();
   let count = 0;
+  let matchers = 0;
 
   // One node per window length, longest first, each scanning the whole range; the last
   // one's "no match" leads to `next`. Returns the first node's label, or `next`.
@@ -178,12 +191,18 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     // A cut tier reads versions: most of its texts are cut windows, which serve as their
     // own anchors. Otherwise the shortest text decides, so that few are left to look for
     // whole when no anchor stands in the request.
+    // A small tier takes anchors as short as its shortest text down to SMALL_TIER_ANCHOR
+    // bytes: its few anchors seldom mislead, and a text shorter than them costs a scan.
+    const floor = texts.length <= SMALL_TIER ? SMALL_TIER_ANCHOR : ANCHOR_MIN;
     const width = wide || (cut ? Math.min(cut, 128)
-      : Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity))));
+      : Math.max(floor, Math.min(ANCHOR_MAX, texts.reduce((w, [t]) => Math.min(w, t.length), Infinity))));
     // Where every choice of anchors misled, the texts of many lengths are looked for by
     // wider anchors before the node per length: a wider anchor rarely stands in another text.
-    if (!wide && !cut && width < wideAnchor && groups.filter((g) => g.width > wideAnchor).length >= ONE_SCAN_LENGTHS) {
-      exact = oneScan(groups, 0, tierNext, exact, group, wideAnchor, references) || exact;
+    // Where the wider anchors misled too, anchors twice as wide again, up to MAX_WIDE: the
+    // longest texts of a tier are of many lengths, each a scan of its own in the node per length.
+    const wider = wide ? wide * 2 : wideAnchor;
+    if (!cut && width < wider && wider <= MAX_WIDE && groups.filter((g) => g.width > wider).length >= ONE_SCAN_LENGTHS) {
+      exact = oneScan(groups, 0, tierNext, exact, group, wider, references, wideAnchor) || exact;
     }
     const long = texts.filter(([t]) => t.length >= width && t.length <= 128);
     const short = groups.filter((g) => g.width < width);
@@ -243,6 +262,61 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     return addNode(width, entries, noMatch, group);
   }
 
+  // The gate of tiers `from`..`to` of one matcher (see `gates` above): returns the gate
+  // node's label, or `start` (tier `from`'s first node) where no gate fits. `windows[t]`
+  // are the tiers' window groups, `exits[t]` where the walk goes after tier t, `starts[t]`
+  // where tier t begins. An anchor of a later tier j leads to the gate of the tiers before
+  // it, whose miss leads to tier j itself: a request named by a late tier pays about two
+  // scans for the tiers before, instead of one each.
+  function gateNode(gate, windows, exits, starts, from, to, start, group) {
+    const width = gate.width;
+    let skipped = exits[to];
+    const tierOf = new Map(); // anchor -> the first tier it stands for
+    const long = [];
+    for (let t = to; t >= from; t--) {
+      const short = windows[t].filter((g) => g.width < width);
+      // Without its longer windows, a tier finds its shorter ones in the order of its
+      // node per length, except a cut tier of several short lengths, which scans them by
+      // anchor: that one is left ungated.
+      if (short.length >= 2 && windows[t].cut) return start;
+      // A text one byte shorter than the anchors is held by the gate as every window of it
+      // and the byte after or before it, which stands wherever the evidence is at least as
+      // long as the anchors (`evidenceAtLeast`: the walk reaches the matcher only after
+      // matching a text that long).
+      const byNeighbours = (gate.evidenceAtLeast || 0) >= width ? short.filter((g) => g.width === width - 1) : [];
+      skipped = chain(short.filter((g) => !byNeighbours.includes(g)), skipped, group);
+      for (const g of byNeighbours) {
+        for (const [text] of g.entries) {
+          for (let b = 0; b < 256; b++) {
+            const c = String.fromCharCode(b);
+            for (const v of [text + c, c + text]) if (!tierOf.has(v) || tierOf.get(v) > t) tierOf.set(v, t);
+          }
+        }
+      }
+      for (const g of windows[t]) if (g.width >= width) for (const [text] of g.entries) long.push([text, t]);
+    }
+    if (!long.length) return start;
+    const anchors = chooseAnchors([...new Set(long.map(([text]) => text))], width, { share: true, ...(gate.references ? { references: gate.references } : {}) });
+    for (const [text, t] of long) {
+      const a = anchors.get(text);
+      if (!tierOf.has(a) || tierOf.get(a) > t) tierOf.set(a, t);
+    }
+    const byCode = new Map();
+    for (const [a, t] of tierOf) {
+      const c = codeOf(a);
+      if (c === 0) return start; // an empty slot's code: the gate could not hold it
+      if (!byCode.has(c) || byCode.get(c)[1] > t) byCode.set(c, [a, t]);
+    }
+    const targets = new Map();
+    const targetOf = (t) => {
+      if (t <= from + 1) return start;
+      if (!targets.has(t)) targets.set(t, gateNode(gate, windows, exits, starts, from, t - 1, start, group));
+      return targets.get(t) === start ? start : targets.get(t);
+    };
+    const entries = [...byCode.values()].sort(byText).map(([a, t]) => [a, { node: t === from ? start : targetOf(t) }]);
+    return addNode(width, entries, skipped, `${group}.gate`) || start;
+  }
+
   function compile(outcome) {
     if (typeof outcome === 'number') return outcome;
     if (outcome && outcome.node) return outcome.node;
@@ -254,14 +328,24 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
     }
     if (memo.has(outcome)) return memo.get(outcome);
     const m = outcome;
+    // The nodes of each tier are named `matcher.tier` in cost reports (tools/windows-report.js).
+    const id = m.name ? `${m.name}#${matchers}` : `${matchers}`;
+    matchers++;
     let next = compile(m.miss);
     const starts = new Array(m.tiers.length);
     tierStarts.set(m, starts);
+    const windows = new Array(m.tiers.length);
+    const exits = new Array(m.tiers.length);
+    const gates = oneScanRange ? (m.gates || []) : [];
     for (let t = m.tiers.length - 1; t >= 0; t--) {
       const groups = tierWindows(m.tiers[t], warn);
+      groups.cut = m.tiers[t].cut || 0;
+      windows[t] = groups;
       const tierNext = next;
-      next = chain(groups, next, `${memo.size}.${t}`);
-      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${memo.size}.${t}`, 0, m.tiers[t].references, m.tiers[t].wideAnchor) || next;
+      exits[t] = tierNext;
+      next = chain(groups, next, `${id}.${t}`);
+      if (oneScanRange && groups.length >= ONE_SCAN_LENGTHS) next = oneScan(groups, m.tiers[t].cut || 0, tierNext, next, `${id}.${t}`, 0, m.tiers[t].references, m.tiers[t].wideAnchor) || next;
+      for (const g of gates) if (g.from === t) next = gateNode(g, windows, exits, starts, t, g.to, next, `${id}.${t}`);
       starts[t] = next;
     }
     // A tier whose windows all dropped out starts where the next one does.

@@ -24,6 +24,7 @@ const WHOLE_WIDE_ANCHOR = 10;
 const BRAND_ANCHOR = 7;
 const WEBVIEW_MARK = '; wv) AppleWebKit/';
 const ENGINE_CUT = 10;
+const GATE_ANCHOR = 5;
 const UNKNOWN = 'Unknown';
 
 const entriesOf = (tier) => table.filter((b) => b.tier === tier);
@@ -191,8 +192,16 @@ function engineTier(reg) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
+  top.name = 'browser';
+  // The base products' texts shorter than the common width (Internet Explorer's "MSIE 9.")
+  // follow in a tier of their own: the same order as within one tier, and one gate for
+  // them and the legacy tokens, which most requests without a base product lack too.
+  const engine = engineTier(reg);
+  const engineShort = { entries: engine.entries.filter(([t]) => t.length < engine.cut) };
+  engine.entries = engine.entries.filter(([t]) => t.length >= engine.cut);
   top.tiers = [anchorTier(reg, top, 0, [...entriesOf('app'), ...entriesOf('browser')], [...entriesOf('masquerade'), ...entriesOf('stock')]),
-    engineTier(reg), anchorTier(reg, top, 2, entriesOf('legacy'))];
+    engine, engineShort, anchorTier(reg, top, 3, entriesOf('legacy'))];
+  top.gates = [{ from: 2, to: 3, width: GATE_ANCHOR }];
   return top;
 }
 

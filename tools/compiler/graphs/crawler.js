@@ -63,8 +63,10 @@ function crawlersFirst(top, crawlerItemsOf, deviceItems, tier) {
   // The device tokens alone keep their anchors: which of two device tokens wins
   // ("Silk-Accelerated" over "Silk/") depends on the anchor found first.
   const devicesAlone = matcher([tier(top, deviceItems)], continueAfter(top, 0));
+  devicesAlone.name = 'devicesAlone';
   const crawlerItems = crawlerItemsOf(devicesAlone);
   const unlessCrawler = matcher([], devicesAlone);
+  unlessCrawler.name = 'crawlerSecondLook';
   const crawlerTokens = new Set(crawlerItems.map(([t]) => t));
   unlessCrawler.tiers = [tier(unlessCrawler, crawlerItems, crawlerTokens)];
   return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, unlessCrawler])], new Set([...crawlerTokens, ...deviceTokens]));

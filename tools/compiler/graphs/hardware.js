@@ -36,6 +36,8 @@ const UNKNOWN = 'Unknown';
 const TOKEN_ANCHOR = 4;
 const FORM_ANCHOR = 4;
 const MODEL_ANCHOR = 7;
+const GATE_ANCHOR = 4;
+const SHORT_CODE_GATE = 6;
 const MOBILE_FORMS = new Set(['SmartPhone', 'Tablet', 'FeaturePhone', 'Wearable']);
 
 function loadDevices() {
@@ -68,6 +70,7 @@ function hardwareProfile(reg, f) {
 function tokenTier(top, index, items, width, { rare = null, references = null } = {}) {
   // The look for every token whole, after an anchor misled, takes its anchors by the same texts.
   const everyToken = matcher([{ entries: items, ...(references ? { references } : {}) }], continueAfter(top, index));
+  everyToken.name = 'everyToken';
   const entries = [];
   let groups = groupByAnchor(items, width, { preferPrefix: true });
   if (rare && rare.size) {
@@ -81,9 +84,16 @@ function tokenTier(top, index, items, width, { rare = null, references = null } 
       groups.get(a).push(item);
     }
   }
+  // A token that holds another token of the group's ("SonyEricsson" holds "Sony") is checked
+  // with it, longer first, wherever its own anchor stands.
+  const holders = (list) => {
+    const own = new Set(list.map(([t]) => t));
+    const more = items.filter(([t]) => !own.has(t) && list.some(([x]) => x.length < t.length && t.includes(x)));
+    return more.length ? [...list, ...more] : list;
+  };
   for (const [a, list] of groups) {
-    if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
-    entries.push([a, matcher([{ entries: list }], everyToken)]);
+    if (list.length === 1 && list[0][0] === a && !holders(list)[1]) { entries.push([a, list[0][1]]); continue; }
+    entries.push([a, matcher([{ entries: rare ? holders(list) : list }], everyToken)]);
   }
   return { entries };
 }
@@ -103,7 +113,7 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     const key = `${texts.join('\u0000')}\u0001`;
     if (!platformChecked.has(key)) platformChecked.set(key, new Map());
     const byOutcome = platformChecked.get(key);
-    if (!byOutcome.has(to)) byOutcome.set(to, matcher([{ entries: texts.map((t) => [t, continueAfter(top, 0)]) }], to));
+    if (!byOutcome.has(to)) byOutcome.set(to, Object.assign(matcher([{ entries: texts.map((t) => [t, continueAfter(top, 0)]) }], to), { name: 'unlessPlatform' }));
     return byOutcome.get(to);
   };
   const earlier = [];
@@ -140,6 +150,18 @@ function crawlerTierReferences(devices) {
   return tierReferences.get(devices);
 }
 
+// People's requests and the product and platform tokens and words of people's software,
+// without the makers' names, which model codes hold ("MediaPad X1 7.0").
+let softwareReferences = null;
+function peopleSoftwareReferences() {
+  if (!softwareReferences) {
+    const human = require('../../knowledge/crawlers/human');
+    const people = require('../../knowledge/crawlers').peopleRules().flatMap((r) => r.tokens);
+    softwareReferences = [...human.humanUserAgents(), ...human.browserTokens, ...people];
+  }
+  return softwareReferences;
+}
+
 // The device rules read with the crawler tokens, in the order of the form precedence.
 const DEVICE_RULES = ['device', 'deviceClass', 'featurePhone'];
 
@@ -152,7 +174,7 @@ function anchoredCheck(items, miss) {
     if (list.length === 1 && list[0][0] === a) { entries.push([a, list[0][1]]); continue; }
     entries.push([a, matcher([{ entries: list }], every)]);
   }
-  return matcher([{ entries }], miss);
+  return Object.assign(matcher([{ entries }], miss), { name: 'earlierRules' });
 }
 
 function deviceOutcome(reg, devices, memo, t) {
@@ -166,6 +188,7 @@ function formWithMaker(reg, devices, memo, deviceType, vendor = null) {
   const key = `maker:${deviceType}:${vendor}`;
   if (!memo.has(key)) {
     const m = matcher([], hardwareProfile(reg, { deviceType, vendor }));
+    m.name = `maker:${deviceType}`;
     if (!vendor) m.tiers = [brandTier(m, 0, devices, (v) => hardwareProfile(reg, { deviceType, vendor: v }))];
     memo.set(key, m);
   }
@@ -213,6 +236,7 @@ function appleNetworkMatcher(reg, memo) {
 // Chrome's reduced User-Agent ("Android 10; K") names no model.
 function androidMatcher(reg, devices, memo) {
   const top = matcher([], formMatcher(reg, UNKNOWN, memo));
+  top.name = 'android';
   const ENDS = [')', ' B', ';'];
   const long = [];
   const short = [];
@@ -223,7 +247,7 @@ function androidMatcher(reg, devices, memo) {
       : requestForm(hardwareProfile(reg, { ...fields, deviceType: 'SmartPhone' }), hardwareProfile(reg, { ...fields, deviceType: 'Tablet' }));
     (m.code.length >= MODEL_ANCHOR ? long : short).push([m.code, to]);
   }
-  const anchors = chooseAnchors(long.map(([c]) => c), MODEL_ANCHOR, { preferPrefix: true });
+  const anchors = chooseAnchors(long.map(([c]) => c), MODEL_ANCHOR, { preferPrefix: true, references: peopleSoftwareReferences() });
   const groups = new Map();
   const add = (anchor, text, to) => {
     if (!groups.has(anchor)) groups.set(anchor, []);
@@ -254,8 +278,15 @@ function androidMatcher(reg, devices, memo) {
   prefixes.push(['; SAMSUNG', matcher([{ entries: samsungSeries }], formMatcher(reg, 'Samsung', memo))]);
   top.tiers = [{ entries }, { cut: MODEL_ANCHOR, entries: shortEntries }];
   top.tiers.push(tokenTier(top, top.tiers.length, conventions, TOKEN_ANCHOR));
-  top.tiers.push({ entries: prefixes });
+  top.tiers.push({ entries: prefixes, references: crawlerTierReferences(devices) });
   top.tiers.push(brandTier(top, top.tiers.length, devices, (v) => formMatcher(reg, v, memo)));
+  // Most Android requests whose code the table lacks name none of the later tiers either
+  // (an app's or an old phone's request): one scan for all four before they are read.
+  // The walk comes here only after an Android platform token, so the request is at least
+  // that long (which lets the gate hold the three-byte makers' names too).
+  const atLeast = Math.min(...devices.tokens.filter((t) => t.android).map((t) => t.token.length));
+  top.gates = [{ from: 1, to: 1, width: SHORT_CODE_GATE, references: peopleSoftwareReferences() },
+    { from: 2, to: top.tiers.length - 1, width: GATE_ANCHOR, evidenceAtLeast: atLeast, references: peopleSoftwareReferences() }];
   return top;
 }
 
@@ -292,7 +323,7 @@ function brandTokens(devices) {
 function brandTier(top, index, devices, outcomeOf) {
   const items = brandTokens(devices).map(([t, v]) => [t, outcomeOf(v)]);
   for (const t of brands.notMakers) items.push([t, continueAfter(top, index)]);
-  return tokenTier(top, index, items, TOKEN_ANCHOR);
+  return tokenTier(top, index, items, TOKEN_ANCHOR, { rare: new Set(items.map(([t]) => t)), references: peopleSoftwareReferences() });
 }
 
 // The request's form (requestForm) for one vendor.
@@ -309,6 +340,7 @@ function userAgentMatcher(reg, { crawlerExclude } = {}) {
   const rules = loadCrawlers(crawlerExclude);
   const memo = new Map();
   const top = matcher([], reg.unknown);
+  top.name = 'hardware';
   const android = androidMatcher(reg, devices, memo);
   const build = {
     // The crawler rule and the device rules after it: one tier (crawlerAndDeviceTier).

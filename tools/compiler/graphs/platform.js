@@ -15,6 +15,7 @@ const { groupByAnchor } = require('../anchors');
 const { range } = require('./versions');
 
 const ANCHOR = 5;
+const GATE_ANCHOR = 4;
 const SEP = '\u001f';
 const UNKNOWN = 'Unknown';
 
@@ -52,19 +53,32 @@ function versionsMatcher(reg, e, token) {
 
 function userAgentMatcher(reg) {
   const top = matcher([], reg.unknown);
-  const tiers = ['os', 'generic'].map((name, index) => {
-    const items = [];
-    for (const e of userAgent.filter((x) => x.tier === name)) for (const t of e.tokens) items.push([t, e]);
+  top.name = 'platform';
+  // The platform tokens shorter than the anchors ("S60/") follow in a tier of their own (the
+  // order of the node per length), behind one gate with the generic tokens: a request with
+  // no platform token (most automated clients) pays one scan for both instead of three. An
+  // anchor of the first tier that is not its token goes on with the generic tokens, as before.
+  const tokensOf = (name) => userAgent.filter((x) => x.tier === name).flatMap((e) => e.tokens.map((t) => [t, e]));
+  const split = tokensOf('os').some(([t]) => t.length < ANCHOR);
+  const tierOf = (name, index) => {
     const entries = [];
-    for (const [a, list] of groupByAnchor(items, ANCHOR)) {
+    for (const [a, list] of groupByAnchor(tokensOf(name), ANCHOR)) {
       if (list.length === 1 && a === list[0][0]) { entries.push([a, versionsMatcher(reg, list[0][1], list[0][0])]); continue; }
       // Check the whole token before believing the anchor.
       const sub = matcher(list.map(([t, e]) => ({ entries: [[t, versionsMatcher(reg, e, t)]] })), continueAfter(top, index));
       entries.push([a, sub]);
     }
     return { entries };
-  });
-  top.tiers = tiers;
+  };
+  const os = tierOf('os', split ? 1 : 0);
+  const generic = tierOf('generic', split ? 2 : 1);
+  if (!split) top.tiers = [os, generic];
+  else {
+    const osShort = { entries: os.entries.filter(([a]) => a.length < ANCHOR) };
+    os.entries = os.entries.filter(([a]) => a.length >= ANCHOR);
+    top.tiers = [os, osShort, generic];
+    top.gates = [{ from: 1, to: 2, width: GATE_ANCHOR }];
+  }
   return top;
 }
 
