@@ -7,7 +7,8 @@
  *   with the wrong form. Only records at fixed addresses (a data set whose strings
  *   are in memory) and values of the data set (not overrides) are cached.
  * - Result arrays, keyed by the profile offsets that answer for each component of a
- *   detection without overrides: those alone decide the values.
+ *   detection without overrides: those alone decide the values. The key is held in
+ *   the entry itself, so a lookup compares it without following another pointer.
  *
  * Each cache is bounded: two generations of at most `capacity` entries each. A value
  * found in the older generation moves into the newer; when the newer one is full, the
@@ -103,13 +104,37 @@ struct TextKeyHash {
 	}
 };
 
+// The profile offsets that answer for each component of a detection, in component
+// order (-2 where none does). Data sets have a handful of components; a detection of
+// one with more than `most` is not cached.
+struct ResultKey {
+	static constexpr uint32_t most = 8;
+	int32_t offsets[most] = {};
+	uint8_t count = 0;
+	bool operator==(const ResultKey &other) const {
+		if (count != other.count) return false;
+		for (uint32_t i = 0; i < count; i++) {
+			if (offsets[i] != other.offsets[i]) return false;
+		}
+		return true;
+	}
+};
+
+struct ResultKeyHash {
+	size_t operator()(const ResultKey &k) const {
+		uint64_t h = k.count;
+		for (uint32_t i = 0; i < k.count; i++) h = (h ^ (uint32_t)k.offsets[i]) * 0x9E3779B97F4A7C15ull;
+		return (size_t)(h ^ (h >> 29));
+	}
+};
+
 // Entries per generation.
 constexpr size_t cachedTextsPerGeneration = 8192;
 constexpr size_t cachedResultsPerGeneration = 4096;
 
 struct ValueCache {
 	GenerationCache<TextKey, TextKeyHash> texts{ cachedTextsPerGeneration };
-	GenerationCache<std::string> results{ cachedResultsPerGeneration };
+	GenerationCache<ResultKey, ResultKeyHash> results{ cachedResultsPerGeneration };
 
 	// The data set replaced: nothing cached may answer any more.
 	void replaced() {
