@@ -10,7 +10,8 @@
  *   detection without overrides: those alone decide the values. The key is held in
  *   the entry itself, so a lookup compares it without following another pointer.
  *
- * Each cache is bounded: two generations of at most `capacity` entries each. A value
+ * Each cache is bounded: two generations of at most `capacity` entries each, each an
+ * open-addressed table that holds its keys in its slots. A value
  * found in the older generation moves into the newer; when the newer one is full, the
  * older one is dropped and the newer becomes the older. Popular values stay, and a
  * long tail of distinct requests cannot fill the cache for good.
@@ -26,7 +27,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include <node_api.h>
 
@@ -42,8 +45,9 @@ public:
 
 	// The cached value of the key into *out; false when there is none.
 	bool find(napi_env env, const Key &key, napi_value *out) {
-		if (find(env, newer, key, out)) return true;
-		if (!find(env, older, key, out)) return false;
+		const size_t h = Hash()(key);
+		if (newer.find(env, key, h, out)) return true;
+		if (!older.find(env, key, h, out)) return false;
 		add(env, key, *out);
 		return true;
 	}
@@ -51,38 +55,89 @@ public:
 	// Caches the value under the key (which find did not have).
 	void add(napi_env env, const Key &key, napi_value value) {
 		if (newer.size() >= capacity) {
-			drop(older);
-			older.swap(newer);
+			older.clear(env);
+			std::swap(older, newer);
 		}
 		napi_ref ref = nullptr;
 		if (napi_create_reference(env, value, 1, &ref) != napi_ok) return;
 		this->env = env;
-		auto placed = newer.emplace(key, ref);
-		if (!placed.second) napi_delete_reference(env, ref);
+		if (!newer.insert(key, Hash()(key), ref, capacity)) napi_delete_reference(env, ref);
 	}
 
 	// Drops every value: the data set they come from is replaced or goes.
 	void replaced() {
-		drop(newer);
-		drop(older);
+		newer.clear(env);
+		older.clear(env);
 	}
 
 	size_t size() const { return newer.size() + older.size(); }
 
 private:
-	using Generation = std::unordered_map<Key, napi_ref, Hash>;
+	// One generation: an open-addressed table at most half full, the keys in its
+	// slots, so a lookup touches one slot (or a few neighbours) and no node elsewhere.
+	// Entries are never removed one by one, only all at once.
+	class Generation {
+	public:
+		size_t size() const { return used; }
 
-	static bool find(napi_env env, Generation &g, const Key &key, napi_value *out) {
-		auto found = g.find(key);
-		return found != g.end() && napi_get_reference_value(env, found->second, out) == napi_ok && *out != nullptr;
-	}
-
-	void drop(Generation &g) {
-		if (env != nullptr) {
-			for (auto &entry : g) napi_delete_reference(env, entry.second);
+		bool find(napi_env env, const Key &key, size_t h, napi_value *out) const {
+			if (slots.empty()) return false;
+			for (size_t i = spread(h);; i = (i + 1) & mask) {
+				const Slot &s = slots[i];
+				if (s.ref == nullptr) return false;
+				if (s.key == key) return napi_get_reference_value(env, s.ref, out) == napi_ok && *out != nullptr;
+			}
 		}
-		g.clear();
-	}
+
+		// False (nothing kept) when the key is there already or memory is short.
+		bool insert(const Key &key, size_t h, napi_ref ref, size_t capacity) {
+			if (slots.empty()) {
+				size_t n = 16;
+				while (n < capacity * 2) n *= 2;
+				try {
+					slots.resize(n);
+				}
+				catch (const std::bad_alloc &) {
+					return false;
+				}
+				mask = n - 1;
+			}
+			for (size_t i = spread(h);; i = (i + 1) & mask) {
+				Slot &s = slots[i];
+				if (s.ref == nullptr) {
+					s.key = key;
+					s.ref = ref;
+					used++;
+					return true;
+				}
+				if (s.key == key) return false;
+			}
+		}
+
+		// Gives back every reference; the slots stay for the next generation.
+		void clear(napi_env env) {
+			if (used == 0) return;
+			for (Slot &s : slots) {
+				if (s.ref != nullptr && env != nullptr) napi_delete_reference(env, s.ref);
+				s = Slot();
+			}
+			used = 0;
+		}
+
+	private:
+		struct Slot {
+			Key key{};
+			napi_ref ref = nullptr;  // null: the slot is free
+		};
+
+		// The slot a hash starts at: the high bits of a multiplicative mix, so that
+		// hashes that differ only in their low bits (addresses) spread over the table.
+		size_t spread(size_t h) const { return (size_t)(((uint64_t)h * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+
+		std::vector<Slot> slots;
+		size_t mask = 0;
+		size_t used = 0;
+	};
 
 	size_t capacity;
 	napi_env env = nullptr;
