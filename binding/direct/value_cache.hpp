@@ -1,32 +1,30 @@
 /* The value cache of the direct addon: JavaScript values made once and given again
  * while the data set they come from serves.
  *
- * - Texts, keyed by (text form, string record). The form says how the record's text
- *   becomes the value (as it is, or wrapped as the hardware-profile snippet is), so
- *   one record the writer shares between two properties never answers for the other
- *   with the wrong form. Only records at fixed addresses (a data set whose strings
- *   are in memory) and values of the data set (not overrides) are cached.
- * - Result arrays, keyed by the profile offsets that answer for each component of a
- *   detection without overrides: those alone decide the values. The key is held in
- *   the entry itself, so a lookup compares it without following another pointer.
+ * Result arrays are kept, keyed by the profile offsets that answer for each component
+ * of a detection without overrides: those alone decide the values. The key is held in
+ * the entry itself, so a lookup compares it without following another pointer.
  *
- * Each cache is bounded: two generations of at most `capacity` entries each, each an
- * open-addressed table that holds its keys in its slots. A value
- * found in the older generation moves into the newer; when the newer one is full, the
- * older one is dropped and the newer becomes the older. Popular values stay, and a
- * long tail of distinct requests cannot fill the cache for good.
+ * Each value is held by a Node-API reference, the quickest way back to it. Such a
+ * reference holds objects only (up to Node-API 9, and for an addon built for it on
+ * every later Node), so single texts are not cached: a reference to a string fails,
+ * and keeping texts in a JavaScript array instead costs more per lookup
+ * (napi_get_element) than making the string anew.
  *
- * Each value is held by a reference of its own, the quickest way back to it. A cache
- * belongs to one data set: when the data set is replaced,
- * `replaced` drops everything it holds, so no record address of a retired data set
- * can answer for a record of the new one. Used only on the JavaScript thread of its
- * environment. */
+ * The cache is bounded: two generations of at most `capacity` entries each, each an
+ * open-addressed table that holds its keys in its slots. A value found in the older
+ * generation moves into the newer; when the newer one is full, the older one is
+ * dropped and the newer becomes the older. Popular values stay, and a long tail of
+ * distinct requests cannot fill the cache for good.
+ *
+ * A cache belongs to one data set: when the data set is replaced, `replaced` drops
+ * everything it holds, so no profile offset of a retired data set can answer for the
+ * new one. Used only on the JavaScript thread of its environment. */
 #ifndef QVX_DIRECT_VALUE_CACHE_HPP
 #define QVX_DIRECT_VALUE_CACHE_HPP
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <new>
 #include <utility>
 #include <vector>
@@ -147,18 +145,6 @@ private:
 // How a string record becomes a value.
 enum class TextForm : uint8_t { Plain, HardwareProfileSnippet };
 
-struct TextKey {
-	const void *record;
-	TextForm form;
-	bool operator==(const TextKey &other) const { return record == other.record && form == other.form; }
-};
-
-struct TextKeyHash {
-	size_t operator()(const TextKey &k) const {
-		return std::hash<const void *>()(k.record) ^ ((size_t)k.form * 0x9E3779B97F4A7C15ull);
-	}
-};
-
 // The profile offsets that answer for each component of a detection, in component
 // order (-2 where none does). Data sets have a handful of components; a detection of
 // one with more than `most` is not cached.
@@ -184,16 +170,13 @@ struct ResultKeyHash {
 };
 
 // Entries per generation.
-constexpr size_t cachedTextsPerGeneration = 8192;
 constexpr size_t cachedResultsPerGeneration = 4096;
 
 struct ValueCache {
-	GenerationCache<TextKey, TextKeyHash> texts{ cachedTextsPerGeneration };
 	GenerationCache<ResultKey, ResultKeyHash> results{ cachedResultsPerGeneration };
 
 	// The data set replaced: nothing cached may answer any more.
 	void replaced() {
-		texts.replaced();
 		results.replaced();
 	}
 };
