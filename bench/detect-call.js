@@ -10,6 +10,8 @@
 //
 // Options: --mix bench|long-tail (default long-tail), --seconds N per round (default 2),
 // --rounds N (default 3; the best round is reported with all of them), --root DIR,
+// --passes N (each round is N passes over the requests instead of a time: with
+// `perf stat`, two counts of passes give the instructions and cycles of one detection),
 // --no-latency.
 
 const path = require('node:path');
@@ -20,6 +22,7 @@ const root = path.resolve(opt('--root', path.join(__dirname, '..')));
 const mix = opt('--mix', 'long-tail');
 const seconds = Number(opt('--seconds', '2'));
 const rounds = Number(opt('--rounds', '3'));
+const passes = opt('--passes', null) === null ? null : Number(opt('--passes', null));
 
 const READ = ['DeviceType', 'IsMobile', 'HardwareVendor', 'HardwareModel', 'PlatformName', 'PlatformVersion',
   'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName'];
@@ -56,7 +59,7 @@ function round() {
       n++;
     }
     elapsed = process.hrtime.bigint() - started;
-  } while (elapsed < limit);
+  } while (passes === null ? elapsed < limit : n < passes * uas.length);
   return { perSecond: n / (Number(elapsed) / 1e9), sink };
 }
 
@@ -74,9 +77,9 @@ function latencies() {
   return [...best].sort((a, b) => a - b);
 }
 
-for (let i = 0; i < Math.min(20000, uas.length); i++) detect(uas[i]);
+if (passes !== 0) for (let i = 0; i < Math.min(20000, uas.length); i++) detect(uas[i]);
 const figures = [];
-for (let r = 0; r < rounds; r++) figures.push(round().perSecond);
+for (let r = 0; r < rounds && passes !== 0; r++) figures.push(round().perSecond);
 const fmt = (x) => Math.round(x).toLocaleString('en-US');
 let line = `${root} ${mix} (${uas.length} requests): best ${fmt(Math.max(...figures))}/s, rounds ${figures.map(fmt).join(' ')}`;
 if (!args.includes('--no-latency')) {
