@@ -116,6 +116,10 @@ private:
 	napi_ref maskRef = nullptr;
 	uint32_t *mask = nullptr;
 	napi_ref collectRef = nullptr;
+	// The slot of "header.user-agent" in the served data set's table, -1 when it reads
+	// no User-Agent; set with every data set served.
+	int userAgentSlot = -1;
+	void serve(std::shared_ptr<DataSet> set);
 	int holders = 0;  // the object and its methods not yet collected
 };
 
@@ -270,7 +274,7 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 		return nullptr;
 	}
 	try {
-		detector->current = DataSet::open(detector->settings, source, selectionGiven ? &selection : nullptr);
+		detector->serve(DataSet::open(detector->settings, source, selectionGiven ? &selection : nullptr));
 		detector->current->mapResults(detector->properties);
 	}
 	catch (const std::exception &e) {
@@ -306,6 +310,11 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 		if (napi_define_properties(env, thisValue, 1, &d) != napi_ok) return nullptr;
 	}
 	return thisValue;
+}
+
+void Detector::serve(std::shared_ptr<DataSet> set) {
+	userAgentSlot = set->description.table.find("header.user-agent");
+	current = std::move(set);
 }
 
 void Detector::release(napi_env env, void *data, void *) {
@@ -400,9 +409,10 @@ napi_value Detector::detectText(napi_env env, napi_callback_info info) {
 	}
 	CallState &state = *lease;
 	// As readRequest reads { "user-agent": text }: the header when the data reads it,
-	// cut at its first zero character; no evidence at all otherwise.
+	// cut at its first zero character; no evidence at all otherwise. The call runs on
+	// the data set served, whose slot is at hand.
 	state.texts.clear();
-	const int slot = state.dataSet()->description.table.find("header.user-agent");
+	const int slot = d->userAgentSlot;
 	if (slot >= 0) {
 		if (!readText(env, argv[0], state.texts.fill(slot))) return nullptr;
 		state.texts.cutAtZero(slot);
@@ -501,7 +511,7 @@ napi_value Detector::commit(napi_env env, napi_callback_info info) {
 	}
 	d->staged->mapResults(d->properties);
 	std::shared_ptr<DataSet> retired = std::move(d->current);
-	d->current = std::move(d->staged);
+	d->serve(std::move(d->staged));
 	d->staged.reset();
 	// Idle states give back the retired data set's results; its cached values go now,
 	// its memory with the last call still running on it.
