@@ -106,6 +106,8 @@ private:
 	// The values of the detection the lease holds, as detect gives them, with the hints
 	// present written to the mask. Null with an exception pending.
 	napi_value values(napi_env env, const std::shared_ptr<DataSet> &set, CallState &state);
+	// Makes the data set the one served.
+	void serve(std::shared_ptr<DataSet> set);
 
 	Settings settings;
 	std::shared_ptr<DataSet> current;
@@ -119,7 +121,6 @@ private:
 	// The slot of "header.user-agent" in the served data set's table, -1 when it reads
 	// no User-Agent; set with every data set served.
 	int userAgentSlot = -1;
-	void serve(std::shared_ptr<DataSet> set);
 	int holders = 0;  // the object and its methods not yet collected
 };
 
@@ -285,8 +286,8 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 	detector->mask = static_cast<uint32_t *>(data);
 	static const MethodSpec methods[] = {
 		{ "describe", guarded<describe> }, { "select", guarded<select> }, { "detect", guarded<detect> },
-		{ "detectText", guarded<detectText> }, { "explain", guarded<explain> }, { "prepare", guarded<prepare> }, { "commit", guarded<commit> },
-		{ "discard", guarded<discard> },
+		{ "detectText", guarded<detectText> }, { "explain", guarded<explain> }, { "prepare", guarded<prepare> },
+		{ "commit", guarded<commit> }, { "discard", guarded<discard> },
 	};
 	Detector *raw = detector.release();
 	// From here the finalizers own the detector: each holder added gives it back once.
@@ -454,10 +455,19 @@ napi_value Detector::values(napi_env env, const std::shared_ptr<DataSet> &set, C
 		if (argv[i] == nullptr) return nullptr;
 	}
 	argv[n] = textValue(env, id, strnlen(id, sizeof(id)));
+	if (argv[n] == nullptr) return nullptr;
 	napi_value collect = nullptr, undefined = nullptr;
-	if (argv[n] == nullptr || napi_get_reference_value(env, collectRef, &collect) != napi_ok || collect == nullptr) return nullptr;
+	if (collectRef == nullptr || napi_get_reference_value(env, collectRef, &collect) != napi_ok || collect == nullptr) {
+		throwError(env, "the result properties are not selected");
+		return nullptr;
+	}
 	napi_get_undefined(env, &undefined);
-	if (napi_call_function(env, undefined, collect, argv.size(), argv.data(), &list) != napi_ok) return nullptr;
+	if (napi_call_function(env, undefined, collect, argv.size(), argv.data(), &list) != napi_ok) {
+		bool pending = false;
+		napi_is_exception_pending(env, &pending);
+		if (!pending) throwError(env, "the values of the result could not be gathered");
+		return nullptr;
+	}
 	if (cacheable) set->cache.results.add(env, key, list);
 	*mask = hints;
 	return list;
