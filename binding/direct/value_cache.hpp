@@ -87,8 +87,11 @@ private:
 			}
 		}
 
-		// False (nothing kept) when the key is there already or memory is short.
+		// False (nothing kept) when the key is there already, the generation holds its
+		// capacity (the table stays at most half full, so a probe always ends) or
+		// memory is short.
 		bool insert(const Key &key, size_t h, napi_ref ref, size_t capacity) {
+			if (used >= capacity) return false;
 			if (slots.empty()) {
 				size_t n = 16;
 				while (n < capacity * 2) n *= 2;

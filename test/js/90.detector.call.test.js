@@ -82,3 +82,26 @@ test('a result given again never carries the hints of another request', { skip }
     assert.deepEqual({ ...d.detect(hinted) }, { ...d.detect(chrome) });
   }
 });
+
+test('kept values stay right while the cache drops and promotes its generations', { skip }, () => {
+  // 10,800 requests of distinct devices: more than the two generations of 4,096 hold, so
+  // the second pass finds some values kept (some promoted from the older generation) and
+  // makes the others anew; a popular request between them stays kept throughout.
+  const models = ['A505F', 'G960F', 'N975F', 'S918B', 'A125F', 'G991B', 'A326B', 'M215F', 'T505', 'F936B', 'A528B', 'S901B'];
+  const requests = [];
+  for (let version = 40; version < 130; version++) {
+    for (let android = 5; android < 15; android++) {
+      for (const model of models) {
+        requests.push(`Mozilla/5.0 (Linux; Android ${android}; SM-${model}) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/${version}.0.0.0 Mobile Safari/537.36`);
+      }
+    }
+  }
+  const d = new DeviceDetector({ properties: ['HardwareModel', 'PlatformVersion', 'BrowserVersion'] });
+  const popular = d.detect(iPhone);
+  const first = requests.map((ua) => d.detect(ua));
+  assert.equal(new Set(first.map((r) => r.deviceId)).size, requests.length, 'distinct devices');
+  requests.forEach((ua, i) => {
+    assert.deepEqual(d.detect(ua), first[i], ua);
+    if (i % 100 === 0) assert.deepEqual(d.detect(iPhone), popular);
+  });
+});
