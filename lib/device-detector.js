@@ -238,6 +238,10 @@ function isUnknown(value, acceptCH) {
   return false;
 }
 
+// Gathers the values of one result for the direct addon: one call instead of one
+// Node-API call per element.
+function collectValues(...values) { return values; }
+
 // A function that makes a result from the direct addon's array of values (property
 // order, then the device id): one object literal with the names written in, so every
 // result shares one shape and no name string is made per request.
@@ -287,8 +291,10 @@ class DeviceDetector extends EventEmitter {
         try { info = this._direct.prepare(source, names); } catch (e) { throw refused(source, e); }
         this._direct.commit();
       }
-      this._direct.select(names);
+      this._direct.select(names, collectValues);
       this._make = resultMaker(names);
+      // Where the array of values keeps the result made of it (after the device id).
+      this._keptAt = names.length + 1;
     } else {
       const m = objectInterface();
       this._config = new m.ConfigHashSwig();
@@ -421,25 +427,8 @@ class DeviceDetector extends EventEmitter {
    * values (null where there is none) and deviceId.
    */
   detect(request) {
+    if (this._direct !== null) return this._directResult(this._directValues(request));
     const input = normaliseInput(request);
-    if (this._direct) {
-      // Object.keys is V8's fastest way to the keys; the addon reads the values itself.
-      // Keys go with a plain object only: the addon judges anything else.
-      let v;
-      if (isRequest(input)) {
-        const url = input.url;
-        const q = typeof url === 'string' ? url.indexOf('?') : -1;
-        const { headers } = input;
-        v = this._direct.detect(headers, Array.isArray(headers) ? undefined : Object.keys(headers),
-          q >= 0 ? url.slice(q + 1) : undefined);
-      } else if (input !== null && typeof input === 'object' && !Array.isArray(input)) {
-        v = this._direct.detect(input, Object.keys(input));
-      } else v = this._direct.detect(input);
-      const out = this._make(v);
-      const mask = this._mask[0];
-      if (mask !== 0) Object.defineProperty(out, HINTS_PRESENT, { value: mask });
-      return Object.freeze(out);
-    }
     // The engine of the call's start: a getter of the input may reload.
     const engine = this._engine;
     const evidence = evidenceOf(input, this._accepted);
@@ -448,6 +437,52 @@ class DeviceDetector extends EventEmitter {
     for (let i = 0; i < this._names.length; i++) define(out, this._names[i], this._value(results, i).value);
     define(out, 'deviceId', results.getDeviceId());
     Object.defineProperty(out, HINTS_PRESENT, { value: this._hintMask(evidence) });
+    return Object.freeze(out);
+  }
+
+  // The direct addon's array of values for a request of any form detect takes. A
+  // User-Agent alone (a string, or a headers object of that one header) goes as one
+  // text: the addon has no names to read and fold.
+  _directValues(request) {
+    const direct = this._direct;
+    if (typeof request === 'string') return direct.detectText(request);
+    const input = normaliseInput(request);
+    if (isRequest(input)) {
+      const url = input.url;
+      const q = typeof url === 'string' ? url.indexOf('?') : -1;
+      const { headers } = input;
+      return direct.detect(headers, Array.isArray(headers) ? undefined : Object.keys(headers),
+        q >= 0 ? url.slice(q + 1) : undefined);
+    }
+    // Object.keys is V8's fastest way to the keys; the addon reads the values itself.
+    // Keys go with a plain object only: the addon judges anything else.
+    if (input === null || typeof input !== 'object' || Array.isArray(input)) return direct.detect(input);
+    const keys = Object.keys(input);
+    if (keys.length === 1 && (keys[0] === 'user-agent' || keys[0] === 'User-Agent')) {
+      const ua = input[keys[0]];
+      if (typeof ua === 'string') return direct.detectText(ua);
+      // Any other value is read by the addon's rules, from the value read here: a
+      // getter runs once.
+      return direct.detect({ [keys[0]]: ua }, keys);
+    }
+    return direct.detect(input, keys);
+  }
+
+  // The frozen result of an array of values of the direct addon. The addon gives one
+  // array for every detection of the same profiles (without overrides), and the
+  // result made of it the first time is kept in it: frozen, it can be given again.
+  // A result that carries hints present is made anew.
+  _directResult(values) {
+    const mask = this._mask[0];
+    if (mask === 0) {
+      const kept = values[this._keptAt];
+      if (kept !== undefined) return kept;
+      const out = Object.freeze(this._make(values));
+      values[this._keptAt] = out;
+      return out;
+    }
+    const out = this._make(values);
+    Object.defineProperty(out, HINTS_PRESENT, { value: mask });
     return Object.freeze(out);
   }
 

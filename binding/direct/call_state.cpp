@@ -76,18 +76,13 @@ bool CallState::run(napi_env env) {
 
 // The value of a string record; the hardware profile's snippet is wrapped in the code
 // that stores the profile ids in their cookie, as the object interface gives it.
-napi_value CallState::textOf(napi_env env, const ResultProperty &p, const quorvexString *record, bool fromData) {
-	const TextKey key{ record, p.form };
-	napi_value out = nullptr;
-	if (fromData && set->cache.texts.find(env, key, &out)) return out;
+napi_value CallState::textOf(napi_env env, const ResultProperty &p, const quorvexString *record) {
 	const char *t = quorvexStringText(record);
 	if (p.form == TextForm::HardwareProfileSnippet) {
 		scratch.assign("var profileIds = []\n").append(t).append("\ndocument.cookie = \"QVX_ProfileIds=\" + profileIds.join(\"|\")");
-		out = textValue(env, scratch);
+		return textValue(env, scratch);
 	}
-	else out = textValue(env, t, std::strlen(t));
-	if (out != nullptr && fromData) set->cache.texts.add(env, key, out);
-	return out;
+	return textValue(env, t, std::strlen(t));
 }
 
 napi_value CallState::valueOf(napi_env env, const ResultProperty &p, size_t index, const char **reason) {
@@ -122,25 +117,18 @@ napi_value CallState::valueOf(napi_env env, const ResultProperty &p, size_t inde
 		napi_get_null(env, &out);
 		return out;
 	}
-	// Override values live in the results, not in the data set: never cached.
-	bool fromData = set->fixedRecords;
-	if (fromData && results->overrides != nullptr) {
-		for (uint32_t i = 0; i < results->overrides->count; i++) {
-			if (results->overrides->items[i].requiredPropertyIndex == required) fromData = false;
-		}
-	}
 	switch (p.kind) {
 	case Kind::List: {
 		if (napi_create_array_with_length(env, count, &out) != napi_ok) return nullptr;
 		for (uint32_t i = 0; i < count; i++) {
-			napi_value t = textOf(env, p, record(i), fromData);
+			napi_value t = textOf(env, p, record(i));
 			if (t == nullptr || napi_set_element(env, out, i, t) != napi_ok) return nullptr;
 		}
 		napi_object_freeze(env, out);
 		return out;
 	}
 	case Kind::String: {
-		if (count == 1) return textOf(env, p, record(0), fromData);
+		if (count == 1) return textOf(env, p, record(0));
 		scratch.clear();
 		for (uint32_t i = 0; i < count; i++) {
 			if (i > 0) scratch.push_back('|');

@@ -55,7 +55,7 @@ public:
 	quorvexResultsHash *results = nullptr;
 
 private:
-	napi_value textOf(napi_env env, const ResultProperty &p, const quorvexString *record, bool fromData);
+	napi_value textOf(napi_env env, const ResultProperty &p, const quorvexString *record);
 
 	std::shared_ptr<DataSet> set;
 	quorvexEvidenceKeyValuePairArray *evidence = nullptr;

@@ -10,10 +10,15 @@
  *       concurrency }) and the property selection (an array of names, null for all);
  *       `mask` is a Uint32Array whose first element gets each detection's hints present
  *   describe()            what the served data set tells of itself (DataSet)
- *   select(names)         the properties of every result, in order (once)
+ *   select(names, collect)  the properties of every result, in order (once), and the
+ *       function that gathers the values of a result into an array, `(...v) => v`
+ *       (one call of it costs less than setting each element through Node-API)
  *   detect(input, keys, query)   the values in property order, then the device id
  *       (`keys`: Object.keys of a plain object input, or undefined; `query`: a query
- *       string, or undefined)
+ *       string, or undefined). A detection without overrides gives the same array
+ *       for every request of its profiles; the caller may append to it what it
+ *       makes of the values, which goes with the array.
+ *   detectText(userAgent) detect of the User-Agent alone, without a headers object
  *   explain(input, keys, query)  explain.hpp
  *   prepare(source, selection)   opens a replacement and returns its description;
  *   commit() / discard()  swaps it in (values re-mapped, caches dropped) or drops it
@@ -69,6 +74,7 @@ private:
 	static napi_value describe(napi_env env, napi_callback_info info);
 	static napi_value select(napi_env env, napi_callback_info info);
 	static napi_value detect(napi_env env, napi_callback_info info);
+	static napi_value detectText(napi_env env, napi_callback_info info);
 	static napi_value explain(napi_env env, napi_callback_info info);
 	static napi_value prepare(napi_env env, napi_callback_info info);
 	static napi_value commit(napi_env env, napi_callback_info info);
@@ -97,6 +103,11 @@ private:
 
 	// Runs the call's request: read, then detect. False with an exception pending.
 	bool runRequest(napi_env env, Lease &lease, napi_value input, napi_value keys, napi_value query);
+	// The values of the detection the lease holds, as detect gives them, with the hints
+	// present written to the mask. Null with an exception pending.
+	napi_value values(napi_env env, const std::shared_ptr<DataSet> &set, CallState &state);
+	// Makes the data set the one served.
+	void serve(std::shared_ptr<DataSet> set);
 
 	Settings settings;
 	std::shared_ptr<DataSet> current;
@@ -106,7 +117,10 @@ private:
 	std::vector<std::unique_ptr<CallState>> idle;
 	napi_ref maskRef = nullptr;
 	uint32_t *mask = nullptr;
-	std::string deviceKey;
+	napi_ref collectRef = nullptr;
+	// The slot of "header.user-agent" in the served data set's table, -1 when it reads
+	// no User-Agent; set with every data set served.
+	int userAgentSlot = -1;
 	int holders = 0;  // the object and its methods not yet collected
 };
 
@@ -261,7 +275,7 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 		return nullptr;
 	}
 	try {
-		detector->current = DataSet::open(detector->settings, source, selectionGiven ? &selection : nullptr);
+		detector->serve(DataSet::open(detector->settings, source, selectionGiven ? &selection : nullptr));
 		detector->current->mapResults(detector->properties);
 	}
 	catch (const std::exception &e) {
@@ -272,8 +286,8 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 	detector->mask = static_cast<uint32_t *>(data);
 	static const MethodSpec methods[] = {
 		{ "describe", guarded<describe> }, { "select", guarded<select> }, { "detect", guarded<detect> },
-		{ "explain", guarded<explain> }, { "prepare", guarded<prepare> }, { "commit", guarded<commit> },
-		{ "discard", guarded<discard> },
+		{ "detectText", guarded<detectText> }, { "explain", guarded<explain> }, { "prepare", guarded<prepare> },
+		{ "commit", guarded<commit> }, { "discard", guarded<discard> },
 	};
 	Detector *raw = detector.release();
 	// From here the finalizers own the detector: each holder added gives it back once.
@@ -299,10 +313,16 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 	return thisValue;
 }
 
+void Detector::serve(std::shared_ptr<DataSet> set) {
+	userAgentSlot = set->description.table.find("header.user-agent");
+	current = std::move(set);
+}
+
 void Detector::release(napi_env env, void *data, void *) {
 	auto *detector = static_cast<Detector *>(data);
 	if (--detector->holders > 0) return;
 	if (detector->maskRef != nullptr) napi_delete_reference(env, detector->maskRef);
+	if (detector->collectRef != nullptr) napi_delete_reference(env, detector->collectRef);
 	delete detector;
 }
 
@@ -312,15 +332,17 @@ napi_value Detector::describe(napi_env env, napi_callback_info info) {
 }
 
 napi_value Detector::select(napi_env env, napi_callback_info info) {
-	size_t argc = 1;
-	napi_value argv[1] = { nullptr };
+	size_t argc = 2;
+	napi_value argv[2] = { nullptr, nullptr };
 	Detector *d = self(env, info, &argc, argv);
 	if (d == nullptr) return nullptr;
 	std::vector<std::string> names;
 	bool given = false;
 	if (!namesOf(env, argc > 0 ? argv[0] : nullptr, names, given)) return nullptr;
-	if (!given) {
-		throwType(env, "select(names)");
+	napi_valuetype collectType = napi_undefined;
+	if (argc > 1) napi_typeof(env, argv[1], &collectType);
+	if (!given || collectType != napi_function) {
+		throwType(env, "select(names, collect)");
 		return nullptr;
 	}
 	if (d->selected) {
@@ -339,6 +361,7 @@ napi_value Detector::select(napi_env env, napi_callback_info info) {
 		p.acceptCH = name.size() >= 9 && name.compare(name.size() - 9, 9, "Accept-CH") == 0;
 		properties.push_back(std::move(p));
 	}
+	if (napi_create_reference(env, argv[1], 1, &d->collectRef) != napi_ok) return nullptr;
 	d->current->mapResults(properties);
 	d->properties = std::move(properties);
 	d->selected = true;
@@ -363,44 +386,90 @@ napi_value Detector::detect(napi_env env, napi_callback_info info) {
 	Lease lease(*d, set);
 	// Arguments not given are left out rather than read as undefined.
 	if (!d->runRequest(env, lease, input, argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr)) return nullptr;
+	return d->values(env, set, *lease);
+}
+
+napi_value Detector::detectText(napi_env env, napi_callback_info info) {
+	size_t argc = 1;
+	napi_value argv[1] = { nullptr };
+	Detector *d = self(env, info, &argc, argv);
+	if (d == nullptr) return nullptr;
+	napi_valuetype type = napi_undefined;
+	if (argc > 0) napi_typeof(env, argv[0], &type);
+	if (type != napi_string) {
+		throwType(env, "detectText(userAgent)");
+		return nullptr;
+	}
+	// A string runs no JavaScript when read: nothing can change the detector meanwhile,
+	// but the call holds its data set as every call does.
+	const std::shared_ptr<DataSet> set = d->current;
+	Lease lease(*d, set);
+	if (!lease.ok()) {
+		throwError(env, "insufficient memory for the evidence");
+		return nullptr;
+	}
 	CallState &state = *lease;
+	// As readRequest reads { "user-agent": text }: the header when the data reads it,
+	// cut at its first zero character; no evidence at all otherwise. The call runs on
+	// the data set served, whose slot is at hand.
+	state.texts.clear();
+	const int slot = d->userAgentSlot;
+	if (slot >= 0) {
+		if (!readText(env, argv[0], state.texts.fill(slot))) return nullptr;
+		state.texts.cutAtZero(slot);
+	}
+	if (!state.run(env)) return nullptr;
+	return d->values(env, set, state);
+}
+
+napi_value Detector::values(napi_env env, const std::shared_ptr<DataSet> &set, CallState &state) {
 	uint32_t hints = 0;
 	for (int slot : state.texts.filledList) hints |= set->description.table.slots[(size_t)slot].hintBit;
 
 	// Without overrides the values are those of the profile that answers for each
 	// component, so the profile offsets are the key of the cached values.
 	const quorvexResultsHash *r = state.results;
-	const bool cacheable = r->overrides != nullptr && r->overrides->count == 0;
-	std::string &key = d->deviceKey;
+	ResultKey key;
+	bool cacheable = r->overrides != nullptr && r->overrides->count == 0 && r->dataSet->componentsCount <= ResultKey::most;
 	napi_value list = nullptr;
 	if (cacheable) {
-		key.clear();
-		for (uint32_t c = 0; c < r->dataSet->componentsCount; c++) {
+		key.count = (uint8_t)r->dataSet->componentsCount;
+		for (uint32_t c = 0; c < key.count; c++) {
 			const quorvexResultHash *answer = quorvexResultsHashGetResultForComponent(r->dataSet, r, c);
-			int32_t offset = answer == nullptr || answer->profileOffsets == nullptr ? -2 : answer->profileOffsets[c];
-			key.append(reinterpret_cast<const char *>(&offset), sizeof(offset));
+			key.offsets[c] = answer == nullptr || answer->profileOffsets == nullptr ? -2 : answer->profileOffsets[c];
 		}
 		if (set->cache.results.find(env, key, &list)) {
-			*d->mask = hints;
+			*mask = hints;
 			return list;
 		}
 	}
-	// The key is copied: values made below never run JavaScript, but stay safe if
-	// something in between does.
-	const std::string resultKey = cacheable ? key : std::string();
 	char id[QUORVEX_HASH_DEVICE_ID_SIZE];
 	if (!state.deviceId(env, id)) return nullptr;
-	const size_t n = d->properties.size();
-	if (napi_create_array_with_length(env, n + 1, &list) != napi_ok) return nullptr;
+	// The values go to the collecting function in one call: making them never runs
+	// JavaScript, so the handles stay as they are until then.
+	const size_t n = properties.size();
+	std::vector<napi_value> argv(n + 1);
 	const char *reason;
 	for (size_t i = 0; i < n; i++) {
-		napi_value v = state.valueOf(env, d->properties[i], i, &reason);
-		if (v == nullptr || napi_set_element(env, list, (uint32_t)i, v) != napi_ok) return nullptr;
+		argv[i] = state.valueOf(env, properties[i], i, &reason);
+		if (argv[i] == nullptr) return nullptr;
 	}
-	napi_value idValue = textValue(env, id, strnlen(id, sizeof(id)));
-	if (idValue == nullptr || napi_set_element(env, list, (uint32_t)n, idValue) != napi_ok) return nullptr;
-	if (cacheable) set->cache.results.add(env, resultKey, list);
-	*d->mask = hints;
+	argv[n] = textValue(env, id, strnlen(id, sizeof(id)));
+	if (argv[n] == nullptr) return nullptr;
+	napi_value collect = nullptr, undefined = nullptr;
+	if (collectRef == nullptr || napi_get_reference_value(env, collectRef, &collect) != napi_ok || collect == nullptr) {
+		throwError(env, "the result properties are not selected");
+		return nullptr;
+	}
+	napi_get_undefined(env, &undefined);
+	if (napi_call_function(env, undefined, collect, argv.size(), argv.data(), &list) != napi_ok) {
+		bool pending = false;
+		napi_is_exception_pending(env, &pending);
+		if (!pending) throwError(env, "the values of the result could not be gathered");
+		return nullptr;
+	}
+	if (cacheable) set->cache.results.add(env, key, list);
+	*mask = hints;
 	return list;
 }
 
@@ -452,7 +521,7 @@ napi_value Detector::commit(napi_env env, napi_callback_info info) {
 	}
 	d->staged->mapResults(d->properties);
 	std::shared_ptr<DataSet> retired = std::move(d->current);
-	d->current = std::move(d->staged);
+	d->serve(std::move(d->staged));
 	d->staged.reset();
 	// Idle states give back the retired data set's results; its cached values go now,
 	// its memory with the last call still running on it.

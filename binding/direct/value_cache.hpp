@@ -1,31 +1,33 @@
 /* The value cache of the direct addon: JavaScript values made once and given again
  * while the data set they come from serves.
  *
- * - Texts, keyed by (text form, string record). The form says how the record's text
- *   becomes the value (as it is, or wrapped as the hardware-profile snippet is), so
- *   one record the writer shares between two properties never answers for the other
- *   with the wrong form. Only records at fixed addresses (a data set whose strings
- *   are in memory) and values of the data set (not overrides) are cached.
- * - Result arrays, keyed by the profile offsets that answer for each component of a
- *   detection without overrides: those alone decide the values.
+ * Result arrays are kept, keyed by the profile offsets that answer for each component
+ * of a detection without overrides: those alone decide the values. The key is held in
+ * the entry itself, so a lookup compares it without following another pointer.
  *
- * Each cache is bounded: two generations of at most `capacity` entries each. A value
- * found in the older generation moves into the newer; when the newer one is full, the
- * older one is dropped and the newer becomes the older. Popular values stay, and a
- * long tail of distinct requests cannot fill the cache for good.
+ * Each value is held by a Node-API reference, the quickest way back to it. Such a
+ * reference holds objects only (up to Node-API 9, and for an addon built for it on
+ * every later Node), so single texts are not cached: a reference to a string fails,
+ * and keeping texts in a JavaScript array instead costs more per lookup
+ * (napi_get_element) than making the string anew.
  *
- * Each value is held by a reference of its own, the quickest way back to it. A cache
- * belongs to one data set: when the data set is replaced,
- * `replaced` drops everything it holds, so no record address of a retired data set
- * can answer for a record of the new one. Used only on the JavaScript thread of its
- * environment. */
+ * The cache is bounded: two generations of at most `capacity` entries each, each an
+ * open-addressed table that holds its keys in its slots. A value found in the older
+ * generation moves into the newer; when the newer one is full, the older one is
+ * dropped and the newer becomes the older. Popular values stay, and a long tail of
+ * distinct requests cannot fill the cache for good.
+ *
+ * A cache belongs to one data set: when the data set is replaced, `replaced` drops
+ * everything it holds, so no profile offset of a retired data set can answer for the
+ * new one. Used only on the JavaScript thread of its environment. */
 #ifndef QVX_DIRECT_VALUE_CACHE_HPP
 #define QVX_DIRECT_VALUE_CACHE_HPP
 
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <unordered_map>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include <node_api.h>
 
@@ -41,8 +43,9 @@ public:
 
 	// The cached value of the key into *out; false when there is none.
 	bool find(napi_env env, const Key &key, napi_value *out) {
-		if (find(env, newer, key, out)) return true;
-		if (!find(env, older, key, out)) return false;
+		const size_t h = Hash()(key);
+		if (newer.find(env, key, h, out)) return true;
+		if (!older.find(env, key, h, out)) return false;
 		add(env, key, *out);
 		return true;
 	}
@@ -50,38 +53,92 @@ public:
 	// Caches the value under the key (which find did not have).
 	void add(napi_env env, const Key &key, napi_value value) {
 		if (newer.size() >= capacity) {
-			drop(older);
-			older.swap(newer);
+			older.clear(env);
+			std::swap(older, newer);
 		}
 		napi_ref ref = nullptr;
 		if (napi_create_reference(env, value, 1, &ref) != napi_ok) return;
 		this->env = env;
-		auto placed = newer.emplace(key, ref);
-		if (!placed.second) napi_delete_reference(env, ref);
+		if (!newer.insert(key, Hash()(key), ref, capacity)) napi_delete_reference(env, ref);
 	}
 
 	// Drops every value: the data set they come from is replaced or goes.
 	void replaced() {
-		drop(newer);
-		drop(older);
+		newer.clear(env);
+		older.clear(env);
 	}
 
 	size_t size() const { return newer.size() + older.size(); }
 
 private:
-	using Generation = std::unordered_map<Key, napi_ref, Hash>;
+	// One generation: an open-addressed table at most half full, the keys in its
+	// slots, so a lookup touches one slot (or a few neighbours) and no node elsewhere.
+	// Entries are never removed one by one, only all at once.
+	class Generation {
+	public:
+		size_t size() const { return used; }
 
-	static bool find(napi_env env, Generation &g, const Key &key, napi_value *out) {
-		auto found = g.find(key);
-		return found != g.end() && napi_get_reference_value(env, found->second, out) == napi_ok && *out != nullptr;
-	}
-
-	void drop(Generation &g) {
-		if (env != nullptr) {
-			for (auto &entry : g) napi_delete_reference(env, entry.second);
+		bool find(napi_env env, const Key &key, size_t h, napi_value *out) const {
+			if (slots.empty()) return false;
+			for (size_t i = spread(h);; i = (i + 1) & mask) {
+				const Slot &s = slots[i];
+				if (s.ref == nullptr) return false;
+				if (s.key == key) return napi_get_reference_value(env, s.ref, out) == napi_ok && *out != nullptr;
+			}
 		}
-		g.clear();
-	}
+
+		// False (nothing kept) when the key is there already, the generation holds its
+		// capacity (the table stays at most half full, so a probe always ends) or
+		// memory is short.
+		bool insert(const Key &key, size_t h, napi_ref ref, size_t capacity) {
+			if (used >= capacity) return false;
+			if (slots.empty()) {
+				size_t n = 16;
+				while (n < capacity * 2) n *= 2;
+				try {
+					slots.resize(n);
+				}
+				catch (const std::bad_alloc &) {
+					return false;
+				}
+				mask = n - 1;
+			}
+			for (size_t i = spread(h);; i = (i + 1) & mask) {
+				Slot &s = slots[i];
+				if (s.ref == nullptr) {
+					s.key = key;
+					s.ref = ref;
+					used++;
+					return true;
+				}
+				if (s.key == key) return false;
+			}
+		}
+
+		// Gives back every reference; the slots stay for the next generation.
+		void clear(napi_env env) {
+			if (used == 0) return;
+			for (Slot &s : slots) {
+				if (s.ref != nullptr && env != nullptr) napi_delete_reference(env, s.ref);
+				s = Slot();
+			}
+			used = 0;
+		}
+
+	private:
+		struct Slot {
+			Key key{};
+			napi_ref ref = nullptr;  // null: the slot is free
+		};
+
+		// The slot a hash starts at: the high bits of a multiplicative mix, so that
+		// hashes that differ only in their low bits (addresses) spread over the table.
+		size_t spread(size_t h) const { return (size_t)(((uint64_t)h * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+
+		std::vector<Slot> slots;
+		size_t mask = 0;
+		size_t used = 0;
+	};
 
 	size_t capacity;
 	napi_env env = nullptr;
@@ -91,29 +148,38 @@ private:
 // How a string record becomes a value.
 enum class TextForm : uint8_t { Plain, HardwareProfileSnippet };
 
-struct TextKey {
-	const void *record;
-	TextForm form;
-	bool operator==(const TextKey &other) const { return record == other.record && form == other.form; }
+// The profile offsets that answer for each component of a detection, in component
+// order (-2 where none does). Data sets have a handful of components; a detection of
+// one with more than `most` is not cached.
+struct ResultKey {
+	static constexpr uint32_t most = 8;
+	int32_t offsets[most] = {};
+	uint8_t count = 0;
+	bool operator==(const ResultKey &other) const {
+		if (count != other.count) return false;
+		for (uint32_t i = 0; i < count; i++) {
+			if (offsets[i] != other.offsets[i]) return false;
+		}
+		return true;
+	}
 };
 
-struct TextKeyHash {
-	size_t operator()(const TextKey &k) const {
-		return std::hash<const void *>()(k.record) ^ ((size_t)k.form * 0x9E3779B97F4A7C15ull);
+struct ResultKeyHash {
+	size_t operator()(const ResultKey &k) const {
+		uint64_t h = k.count;
+		for (uint32_t i = 0; i < k.count; i++) h = (h ^ (uint32_t)k.offsets[i]) * 0x9E3779B97F4A7C15ull;
+		return (size_t)(h ^ (h >> 29));
 	}
 };
 
 // Entries per generation.
-constexpr size_t cachedTextsPerGeneration = 8192;
 constexpr size_t cachedResultsPerGeneration = 4096;
 
 struct ValueCache {
-	GenerationCache<TextKey, TextKeyHash> texts{ cachedTextsPerGeneration };
-	GenerationCache<std::string> results{ cachedResultsPerGeneration };
+	GenerationCache<ResultKey, ResultKeyHash> results{ cachedResultsPerGeneration };
 
 	// The data set replaced: nothing cached may answer any more.
 	void replaced() {
-		texts.replaced();
 		results.replaced();
 	}
 };
