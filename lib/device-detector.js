@@ -17,7 +17,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const EventEmitter = require('node:events');
-const { evidenceOf, isRequest, normaliseInput, rawHeaderCount, queryOf } = require('./evidence');
+const { evidenceOf, isRequest, normaliseInput } = require('./evidence');
 const UNKNOWN_REASON = 'The reason for missing values is unknown.';
 // Where the data's value means unknown the results give null, with this reason.
 const UNKNOWN_VALUE_REASON = "The data's value for this property means unknown.";
@@ -426,10 +426,7 @@ class DeviceDetector extends EventEmitter {
       // Object.keys is V8's fastest way to the keys; the addon reads the values itself.
       // Keys go with a plain object only: the addon judges anything else.
       let v;
-      // A node:http request whose headers object is unbuilt is read from its raw headers.
-      const raw = rawHeaderCount(input);
-      if (raw >= 0) v = this._direct.detect(input.rawHeaders, raw, queryOf(input.url));
-      else if (isRequest(input)) {
+      if (isRequest(input)) {
         const url = input.url;
         const q = typeof url === 'string' ? url.indexOf('?') : -1;
         const { headers } = input;
@@ -463,8 +460,6 @@ class DeviceDetector extends EventEmitter {
   explain(request) {
     const input = normaliseInput(request);
     if (this._direct) {
-      const raw = rawHeaderCount(input);
-      if (raw >= 0) return this._direct.explain(input.rawHeaders, raw, queryOf(input.url));
       if (isRequest(input)) {
         const url = input.url;
         const q = typeof url === 'string' ? url.indexOf('?') : -1;

@@ -11,80 +11,7 @@
 // A value of a key the engine reads that is not text is refused with a TypeError naming
 // the key; undefined and null values are skipped, as Node leaves absent headers.
 
-const { IncomingMessage } = require('node:http');
-
 const PREFIXES = ['header.', 'cookie.', 'query.'];
-
-// --- node:http requests read from their raw headers -------------------------------------
-// Node builds a request's `headers` object from `rawHeaders` the first time it is read, a
-// cost a server that only detects need not pay. The raw headers are read as Node would
-// build that object: names lower-cased; of the headers below the first wins; set-cookie
-// is a list; repeated Cookie headers are joined with "; ", every other header with ", ".
-// The direct addon's reader (binding/direct/evidence_reader.cpp) keeps the same list.
-const FIRST_WINS = new Set(['age', 'authorization', 'content-length', 'content-type', 'etag', 'expires', 'from', 'host',
-  'if-modified-since', 'if-unmodified-since', 'last-modified', 'location', 'max-forwards', 'proxy-authorization',
-  'referer', 'retry-after', 'server', 'user-agent']);
-
-// Node keeps the built object and the number of raw entries it is built from under
-// symbols of its own. Both are found on a probe message and used only when they behave
-// as expected (null until read, then the object built from that many entries); otherwise
-// requests are read through `headers`, as any other request.
-const [HEADERS_BUILT, HEADERS_COUNT] = (() => {
-  try {
-    const probe = new IncomingMessage(null);
-    const symbols = Object.getOwnPropertySymbols(probe);
-    const built = symbols.find((s) => s.description === 'kHeaders');
-    const count = symbols.find((s) => s.description === 'kHeadersCount');
-    if (!built || !count || probe[built] !== null) return [null, null];
-    probe.rawHeaders = ['User-Agent', 'a', 'X-Left-Out', 'b'];
-    probe[count] = 2;
-    const headers = probe.headers;
-    if (probe[built] !== headers || headers['user-agent'] !== 'a' || Object.keys(headers).length !== 1) return [null, null];
-    return [built, count];
-  } catch {
-    return [null, null];
-  }
-})();
-
-// The number of raw header entries (names and values) to read of a node:http message whose
-// `headers` object Node has not built, or -1 when the message is read through `headers`:
-// not a node:http message, its headers read or replaced already (they may have been
-// changed), or a server joining duplicates (joinDuplicateHeaders), which is rare.
-function rawHeaderCount(input) {
-  if (HEADERS_COUNT === null || !(input instanceof IncomingMessage)) return -1;
-  if (input[HEADERS_BUILT] || input.joinDuplicateHeaders || !Array.isArray(input.rawHeaders) || Object.hasOwn(input, 'headers')) {
-    return -1;
-  }
-  const count = input[HEADERS_COUNT];
-  return count > 0 ? Math.min(count, input.rawHeaders.length) : 0;
-}
-
-// The query string of a URL (without "?"), or undefined without one.
-function queryOf(url) {
-  if (typeof url !== 'string') return undefined;
-  const q = url.indexOf('?');
-  return q < 0 ? undefined : url.slice(q + 1);
-}
-
-// The headers object Node would build of the first `count` raw entries (with the same
-// plain object, so the same names are kept).
-function headersOfRaw(raw, count) {
-  const dest = {};
-  for (let i = 0; i < count; i += 2) {
-    const name = raw[i];
-    if (typeof name !== 'string') continue;
-    const field = name.toLowerCase();
-    const value = raw[i + 1];
-    if (field === 'set-cookie') {
-      if (dest[field] !== undefined) dest[field].push(value);
-      else dest[field] = [value];
-    } else if (FIRST_WINS.has(field)) {
-      if (dest[field] === undefined) dest[field] = value;
-    } else if (typeof dest[field] === 'string') dest[field] += (field === 'cookie' ? '; ' : ', ') + value;
-    else dest[field] = value;
-  }
-  return dest;
-}
 
 // True when the input looks like a request rather than a headers or evidence object.
 function isRequest(input) {
@@ -193,8 +120,6 @@ function entriesObject(entries) {
 function normaliseInput(input) {
   if (typeof input === 'string') return { 'user-agent': input };
   if (input === null || typeof input !== 'object' || Array.isArray(input)) return input;
-  // A node:http message is read as it is (and its headers, unread, stay so).
-  if (input instanceof IncomingMessage) return input;
   if (isEntries(input)) return entriesObject(input);
   const { headers } = input;
   if (headers !== null && typeof headers === 'object' && typeof input.url === 'string' && isEntries(headers)) {
@@ -212,11 +137,7 @@ function evidenceOf(input, accepted) {
   const out = {};
   let headers = input;
   let query = null;
-  const rawCount = rawHeaderCount(input);
-  if (rawCount >= 0) {
-    headers = headersOfRaw(input.rawHeaders, rawCount);
-    query = queryOf(input.url) || null;
-  } else if (isRequest(input)) {
+  if (isRequest(input)) {
     headers = input.headers;
     const q = input.url ? input.url.indexOf('?') : -1;
     if (q >= 0) query = input.url.slice(q + 1);
@@ -245,4 +166,4 @@ function evidenceOf(input, accepted) {
   return out;
 }
 
-module.exports = { evidenceOf, isRequest, normaliseInput, rawHeaderCount, queryOf, PREFIXES, FIRST_WINS };
+module.exports = { evidenceOf, isRequest, normaliseInput, PREFIXES };

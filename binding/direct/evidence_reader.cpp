@@ -97,125 +97,7 @@ bool readValue(napi_env env, napi_value value, napi_valuetype type, bool allowAr
 	return true;
 }
 
-// Lower-cases a header name in place as JavaScript's toLowerCase does for the names Node
-// can hold: ASCII and Latin-1 capitals, and the Kelvin sign, which becomes "k". Returns
-// the new length (never longer).
-size_t lowerNodeName(char *name, size_t length) {
-	size_t out = 0;
-	for (size_t i = 0; i < length; i++) {
-		const unsigned char c = (unsigned char)name[i];
-		if (c == 0xC3 && i + 1 < length && (unsigned char)name[i + 1] >= 0x80 && (unsigned char)name[i + 1] <= 0x9E &&
-			(unsigned char)name[i + 1] != 0x97) {
-			name[out++] = (char)c;
-			name[out++] = (char)((unsigned char)name[++i] + 0x20);
-		}
-		else if (c == 0xE2 && i + 2 < length && (unsigned char)name[i + 1] == 0x84 && (unsigned char)name[i + 2] == 0xAA) {
-			name[out++] = 'k';
-			i += 2;
-		}
-		else name[out++] = lowerAscii((char)c);
-	}
-	return out;
-}
-
-// The evidence key of a lower-case name held at `key + 7` (the 7 bytes before it free):
-// the name itself when it carries a prefix, else "header." and the name.
-std::string_view keyOfName(char *key, size_t length) {
-	const char *name = key + 7;
-	const bool prefixed = (length > 7 && (std::memcmp(name, "header.", 7) == 0 || std::memcmp(name, "cookie.", 7) == 0)) ||
-		(length > 6 && std::memcmp(name, "query.", 6) == 0);
-	if (prefixed) return std::string_view(name, length);
-	std::memcpy(key, "header.", 7);
-	return std::string_view(key, length + 7);
-}
-
-// The slot text (or the Cookie header) one raw header goes to, with its spelling state.
-struct RawTarget {
-	std::string *text;
-	uint8_t *spellings;
-};
-
-// Adds one raw header's value to its target by Node's rules for repeats (see the header).
-// `spelling` is 1 for the name alone and 2 for the name with "header.".
-bool addRawValue(napi_env env, napi_value value, napi_valuetype type, napi_value name, std::string_view nodeName,
-	uint8_t spelling, RawTarget target) {
-	uint8_t &state = *target.spellings;
-	if ((state & spelling) == 0) {
-		// The first of this spelling: it appears after the other's first, so it wins.
-		state = (uint8_t)((state & 3) | spelling | (spelling << 2));
-		return readValue(env, value, type, false, nullptr, name, *target.text);
-	}
-	if ((state >> 2) != spelling || firstWinsHeader(nodeName)) return true;
-	if (type != napi_string) return readValue(env, value, type, false, nullptr, name, *target.text);
-	target.text->append(nodeName == "cookie" ? "; " : ", ");
-	return readText(env, value, *target.text, target.text->size());
-}
-
-// Reads the first `count` entries of a node:http request's raw headers (see the header).
-bool readRawHeaders(napi_env env, const EvidenceTable &table, napi_value raw, napi_value countValue, RequestTexts &texts) {
-	bool isArray = false;
-	napi_is_array(env, raw, &isArray);
-	if (!isArray) return throwType(env, std::string("raw headers must be an array, not ") + typeName(env, raw));
-	uint32_t length = 0;
-	napi_get_array_length(env, raw, &length);
-	double wanted = 0;
-	napi_get_value_double(env, countValue, &wanted);
-	const uint32_t count = wanted > 0 ? (wanted < (double)length ? (uint32_t)wanted : length) : 0;
-	if (texts.spellings.size() != texts.values.size()) texts.spellings.assign(texts.values.size(), 0);
-	std::string cookieHeader;
-	uint8_t cookieSpellings = 0;
-	char key[7 + maxKeyBytes + 8];
-	char *small = key + 7;
-	for (uint32_t i = 0; i < count; i += 2) {
-		napi_value name = nullptr;
-		if (napi_get_element(env, raw, i, &name) != napi_ok) return false;
-		size_t written = 0;
-		if (napi_get_value_string_utf8(env, name, small, maxKeyBytes + 1, &written) != napi_ok) continue;
-		if (written + 3 >= maxKeyBytes) continue;
-		written = lowerNodeName(small, written);
-		const std::string_view nodeName(small, written);
-		const std::string_view keyText = keyOfName(key, written);
-		const bool isCookieHeader = keyText == "header.cookie";
-		const int slot = table.find(keyText);
-		if (slot < 0 && !isCookieHeader) continue;
-		napi_value value = nullptr;
-		if (napi_get_element(env, raw, i + 1, &value) != napi_ok) return false;
-		// (Node's own raw headers always have a text value; absent ones are skipped as in an object.)
-		napi_valuetype type = napi_undefined;
-		napi_typeof(env, value, &type);
-		if (type == napi_undefined || type == napi_null) continue;
-		const uint8_t spelling = nodeName.compare(0, 7, "header.") == 0 ? 2 : 1;
-		RawTarget target;
-		if (isCookieHeader) target = RawTarget{ &cookieHeader, &cookieSpellings };
-		else {
-			if (!texts.isFilled(slot)) texts.spellings[(size_t)slot] = 0;
-			target = RawTarget{ &texts.fill(slot), &texts.spellings[(size_t)slot] };
-		}
-		if (!addRawValue(env, value, type, name, nodeName, spelling, target)) return false;
-	}
-	for (int slot : texts.filledList) texts.cutAtZero(slot);
-	if (cookieSpellings != 0) {
-		if (table.cookieSlot >= 0) {
-			texts.fill(table.cookieSlot) = cookieHeader;
-			texts.cutAtZero(table.cookieSlot);
-		}
-		addCookies(table, cookieHeader, texts);
-	}
-	return true;
-}
-
-const char *const firstWinsNames[] = { "age", "authorization", "content-length", "content-type", "etag", "expires", "from",
-	"host", "if-modified-since", "if-unmodified-since", "last-modified", "location", "max-forwards", "proxy-authorization",
-	"referer", "retry-after", "server", "user-agent" };
-
 }  // namespace
-
-bool firstWinsHeader(std::string_view name) {
-	for (const char *w : firstWinsNames) {
-		if (name == w) return true;
-	}
-	return false;
-}
 
 void EvidenceTable::add(const std::string &key, uint32_t hintBit) {
 	const size_t dot = key.find('.');
@@ -329,35 +211,12 @@ void addQuery(const EvidenceTable &table, std::string_view query, RequestTexts &
 	}
 }
 
-namespace {
-
-// Adds the parameters of the query string, when it is a string, to the unfilled slots.
-bool readQuery(napi_env env, const EvidenceTable &table, napi_value query, RequestTexts &texts) {
-	if (query == nullptr) return true;
-	napi_valuetype type = napi_undefined;
-	napi_typeof(env, query, &type);
-	if (type != napi_string) return true;
-	std::string q;
-	if (!readText(env, query, q)) return false;
-	addQuery(table, q, texts);
-	return true;
-}
-
-}  // namespace
-
 bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, napi_value keys, napi_value query,
 	RequestTexts &texts) {
 	texts.clear();
 	napi_valuetype type = napi_undefined;
 	napi_value names = keys;
 	uint32_t count = 0;
-	if (keys != nullptr) {
-		napi_typeof(env, keys, &type);
-		if (type == napi_number) {
-			if (!readRawHeaders(env, table, input, keys, texts)) return false;
-			return readQuery(env, table, query, texts);
-		}
-	}
 	if (names == nullptr || napi_get_array_length(env, names, &count) != napi_ok) {
 		napi_typeof(env, input, &type);
 		bool isArray = false;
@@ -386,7 +245,16 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 		// A name that filled the buffer may have been cut: longer than any key read.
 		if (written + 3 >= maxKeyBytes) continue;
 		for (size_t c = 0; c < written; c++) small[c] = lowerAscii(small[c]);
-		const std::string_view keyText = keyOfName(key, written);
+		const bool prefixed = (written > 7 && (std::memcmp(small, "header.", 7) == 0 || std::memcmp(small, "cookie.", 7) == 0)) ||
+			(written > 6 && std::memcmp(small, "query.", 6) == 0);
+		const char *start = small;
+		size_t keyLength = written;
+		if (!prefixed) {
+			std::memcpy(key, "header.", 7);
+			start = key;
+			keyLength += 7;
+		}
+		const std::string_view keyText(start, keyLength);
 		const bool isCookieHeader = keyText == "header.cookie";
 		const int slot = table.find(keyText);
 		if (slot < 0 && !isCookieHeader) continue;
@@ -417,7 +285,15 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 		texts.cutAtZero(slot);
 	}
 	if (haveCookieHeader) addCookies(table, cookieHeader, texts);
-	return readQuery(env, table, query, texts);
+	if (query != nullptr) {
+		napi_typeof(env, query, &type);
+		if (type == napi_string) {
+			std::string q;
+			if (!readText(env, query, q)) return false;
+			addQuery(table, q, texts);
+		}
+	}
+	return true;
 }
 
 }  // namespace qvx_direct

@@ -20,14 +20,7 @@
  *   one U+FFFD;
  * - of repeated cookies or query parameters the first wins, and an explicit
  *   "cookie."/"query." key wins over both;
- * - every text is cut at its first zero character, as the engine reads texts.
- *
- * A node:http request can also be read from its raw headers (name, value, name, value...),
- * giving what reading its `headers` object would give: names lower-cased as Node does; of
- * the headers Node keeps once (User-Agent, Host and the others of firstWinsHeader) the
- * first wins; other repeated headers are joined with ", ", the Cookie header with "; ";
- * of two spellings of one key the one that first appears later wins, as it would in the
- * object's key order. lib/evidence.js reads a raw request the same way. */
+ * - every text is cut at its first zero character, as the engine reads texts. */
 #ifndef QVX_DIRECT_EVIDENCE_READER_HPP
 #define QVX_DIRECT_EVIDENCE_READER_HPP
 
@@ -76,9 +69,6 @@ struct RequestTexts {
 	std::vector<std::string> values;  // per slot
 	std::vector<uint8_t> filled;      // per slot
 	std::vector<int> filledList;      // the filled slots, in filling order
-	// Per slot, reading raw headers: the spellings seen (bit 1 the name alone, bit 2 with
-	// "header.") and, shifted by 2, the spelling whose values the slot holds.
-	std::vector<uint8_t> spellings;
 
 	void reset(size_t slots);
 	void clear();
@@ -98,15 +88,11 @@ void addQuery(const EvidenceTable &table, std::string_view query, RequestTexts &
 // Decodes one name or value of a query string into `out` (see above).
 void decodeQueryPart(std::string_view part, std::string &out);
 
-// True for the lower-case header names of which Node keeps the first of repeats.
-bool firstWinsHeader(std::string_view name);
-
 // Reads the input (a headers, request-headers or evidence object; `keys` its own
 // enumerable keys when the caller has them, else null; `query` a query string, or
 // null or undefined) into the texts. With keys the caller vouches that the input is an
-// object and not an array; without, the input is checked. With `keys` a number the input
-// is the raw headers array of a node:http request and the number how many of its entries
-// Node reads (see above). False with a JavaScript exception pending on failure.
+// object and not an array; without, the input is checked. False with a JavaScript
+// exception pending on failure.
 bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, napi_value keys, napi_value query,
 	RequestTexts &texts);
 
