@@ -6,8 +6,9 @@
 // file is replaced (rename onto it) a number of times, watched by the detector.
 //   node bench/http.js [--seconds 2] [--connections 10] [--rounds 9] [--replacements 100]
 //                      [--max-requests 2000000] [--pin serverCpu,loadCpu[,loadCpu...]]
-//                      [--workers n] [--json] [--mix corpus|long-tail] [--no-reload]
-// --mix long-tail sends 200 distinct long-tail User-Agents (bench/long-tail.js) instead
+//                      [--workers n] [--json] [--mix corpus|long-tail] [--no-reload] [--tree dir]
+// --tree serves the library and data file of another checkout (a build before a change)
+// under the same load. --mix long-tail sends 200 distinct long-tail User-Agents (bench/long-tail.js) instead
 // of the corpus requests; --no-reload leaves out the run that replaces the data file.
 // The server runs in a child process, alone on its CPU with --pin (taskset); autocannon
 // runs in --workers worker threads (default: one per load CPU) on the other CPUs named, so
@@ -26,14 +27,13 @@ const path = require('node:path');
 const http = require('node:http');
 const { spawn, spawnSync } = require('node:child_process');
 
-const ROOT = path.join(__dirname, '..');
 const CHECKED = ['DeviceType', 'IsMobile', 'HardwareVendor', 'HardwareModel', 'PlatformName', 'PlatformVersion',
   'BrowserName', 'BrowserVersion', 'IsCrawler', 'CrawlerName'];
 
 // --- the server (child process) ---------------------------------------------------------
-function serve(mode, dataFile, requests) {
-  const { DeviceDetector } = require('../lib/device-detector');
-  const { middleware } = require('../lib/middleware');
+function serve(mode, dataFile, requests, tree) {
+  const { DeviceDetector } = require(path.join(tree, 'lib', 'device-detector'));
+  const { middleware } = require(path.join(tree, 'lib', 'middleware'));
   let detector = null;
   let mw = null;
   const stats = { reloads: 0, reloadErrors: [], mismatches: 0, rss: [] };
@@ -90,7 +90,7 @@ function serve(mode, dataFile, requests) {
 // --- the load generator -----------------------------------------------------------------
 function parseArgs(argv) {
   const a = { seconds: 2, connections: 10, rounds: 9, replacements: 100, maxRequests: 2000000, json: false, pin: null, workers: 0,
-    mix: 'corpus', reload: true };
+    mix: 'corpus', reload: true, tree: path.join(__dirname, '..') };
   for (let i = 0; i < argv.length; i++) {
     const x = argv[i];
     const num = () => { const n = Number(argv[++i]); if (!Number.isFinite(n) || n <= 0) throw new Error(`${x} takes a positive number`); return n; };
@@ -102,6 +102,7 @@ function parseArgs(argv) {
     else if (x === '--workers') a.workers = Math.round(num());
     else if (x === '--json') a.json = true;
     else if (x === '--no-reload') a.reload = false;
+    else if (x === '--tree') a.tree = path.resolve(String(argv[++i] || ''));
     else if (x === '--mix') {
       a.mix = argv[++i];
       if (a.mix !== 'corpus' && a.mix !== 'long-tail') throw new Error('--mix takes corpus or long-tail');
@@ -142,7 +143,7 @@ function longTailRequests(n = 200) {
 }
 
 function startServer(mode, dataFile, requests, a) {
-  const node = [process.execPath, __filename, '--serve', mode, dataFile];
+  const node = [process.execPath, __filename, '--serve', mode, dataFile, a.tree];
   const [cmd, ...args] = a.pin ? ['taskset', '-c', a.pin.server, ...node] : node;
   const child = spawn(cmd, args, { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
   child.send({ requests });
@@ -268,8 +269,13 @@ async function main(argv) {
   // The load generator on its own CPU too (the server's is set when it starts).
   // (Worker threads inherit the process's affinity.)
   if (a.pin) spawnSync('taskset', ['-a', '-p', '-c', a.pin.load.join(','), String(process.pid)], { stdio: 'ignore' });
-  const { buildDefaultData } = require('../tools/build-default-data');
-  const dataFile = buildDefaultData({ ifMissing: true });
+  let dataFile;
+  if (a.tree === path.join(__dirname, '..')) dataFile = require('../tools/build-default-data').buildDefaultData({ ifMissing: true });
+  else {
+    // Another checkout's own data file, read only.
+    dataFile = path.join(a.tree, 'data', 'default.hash');
+    if (!fs.existsSync(dataFile)) throw new Error(`--tree: ${dataFile} does not exist`);
+  }
   const requests = a.mix === 'long-tail' ? longTailRequests() : sampleRequests();
   if (!requests.length) throw new Error('no requests: the long-tail mix needs the validation files');
   const modes = ['plain', 'detect', 'middleware'];
@@ -288,7 +294,7 @@ async function main(argv) {
   const reload = a.reload ? await reloadRun(dataFile, requests, a) : null;
   const summary = {
     date: new Date().toISOString(), node: process.version, cpus: os.cpus().length, cpu: os.cpus()[0].model, load: os.loadavg(),
-    connections: a.connections, seconds: a.seconds, rounds: a.rounds, pin: a.pin, workers: a.workers, mix: a.mix,
+    tree: a.tree, connections: a.connections, seconds: a.seconds, rounds: a.rounds, pin: a.pin, workers: a.workers, mix: a.mix,
     plain: rps('plain'), detect: rps('detect'), middleware: rps('middleware'),
     detectCost: cost('detect'), middlewareCost: cost('middleware'),
     cpuPerRequest: Object.fromEntries(modes.map((m) => [m, cpuPerRequest(m)])),
@@ -318,7 +324,7 @@ async function main(argv) {
 }
 
 if (process.argv[2] === '--serve') {
-  process.once('message', ({ requests }) => serve(process.argv[3], process.argv[4], requests));
+  process.once('message', ({ requests }) => serve(process.argv[3], process.argv[4], requests, process.argv[5]));
 } else {
   main(process.argv.slice(2)).then((code) => { process.exitCode = code; }, (e) => {
     process.stderr.write(`http: ${e.message}\n`);
