@@ -6,9 +6,9 @@
 // file is replaced (rename onto it) a number of times, watched by the detector.
 //   node bench/http.js [--seconds 2] [--connections 10] [--rounds 9] [--replacements 100]
 //                      [--max-requests 2000000] [--pin serverCpu,loadCpu[,loadCpu...]]
-//                      [--workers n] [--json] [--mix corpus|long-tail] [--no-reload] [--tree dir]
-// --tree serves the library and data file of another checkout (a build before a change)
-// under the same load. --mix long-tail sends 200 distinct long-tail User-Agents (bench/long-tail.js) instead
+//                      [--workers n] [--json] [--mix corpus|long-tail] [--no-reload] [--before dir]
+// --before adds a detect and a middleware server on the library and data file of another
+// checkout (a build before a change), loaded in the same rounds. --mix long-tail sends 200 distinct long-tail User-Agents (bench/long-tail.js) instead
 // of the corpus requests; --no-reload leaves out the run that replaces the data file.
 // The server runs in a child process, alone on its CPU with --pin (taskset); autocannon
 // runs in --workers worker threads (default: one per load CPU) on the other CPUs named, so
@@ -90,7 +90,7 @@ function serve(mode, dataFile, requests, tree) {
 // --- the load generator -----------------------------------------------------------------
 function parseArgs(argv) {
   const a = { seconds: 2, connections: 10, rounds: 9, replacements: 100, maxRequests: 2000000, json: false, pin: null, workers: 0,
-    mix: 'corpus', reload: true, tree: path.join(__dirname, '..') };
+    mix: 'corpus', reload: true, before: null };
   for (let i = 0; i < argv.length; i++) {
     const x = argv[i];
     const num = () => { const n = Number(argv[++i]); if (!Number.isFinite(n) || n <= 0) throw new Error(`${x} takes a positive number`); return n; };
@@ -102,7 +102,7 @@ function parseArgs(argv) {
     else if (x === '--workers') a.workers = Math.round(num());
     else if (x === '--json') a.json = true;
     else if (x === '--no-reload') a.reload = false;
-    else if (x === '--tree') a.tree = path.resolve(String(argv[++i] || ''));
+    else if (x === '--before') a.before = path.resolve(String(argv[++i] || ''));
     else if (x === '--mix') {
       a.mix = argv[++i];
       if (a.mix !== 'corpus' && a.mix !== 'long-tail') throw new Error('--mix takes corpus or long-tail');
@@ -142,8 +142,10 @@ function longTailRequests(n = 200) {
     .map((ua) => ({ method: 'GET', path: '/', headers: { 'user-agent': ua } }));
 }
 
-function startServer(mode, dataFile, requests, a) {
-  const node = [process.execPath, __filename, '--serve', mode, dataFile, a.tree];
+const HERE = path.join(__dirname, '..');
+
+function startServer(mode, dataFile, requests, a, tree = HERE) {
+  const node = [process.execPath, __filename, '--serve', mode, dataFile, tree];
   const [cmd, ...args] = a.pin ? ['taskset', '-c', a.pin.server, ...node] : node;
   const child = spawn(cmd, args, { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
   child.send({ requests });
@@ -200,19 +202,21 @@ function load(port, requests, seconds, a) {
   });
 }
 
-// The three servers run side by side and the load goes to each in turn for `seconds`, round
-// after round, so that each round's neighbours on a shared machine weigh on all three
-// alike; the cost is taken round by round against that round's plain server.
-async function measureAll(modes, dataFile, requests, a) {
+// The servers (`plans`: {name, mode, dataFile, tree}) run side by side and the load goes to
+// each in turn for `seconds`, round after round, so that each round's neighbours on a
+// shared machine weigh on all alike; the cost is taken round by round against that
+// round's plain server.
+async function measureAll(plans, requests, a) {
   const servers = [];
+  const modes = plans.map((p) => p.name);
   try {
-    for (const mode of modes) servers.push({ mode, ...(await startServer(mode, dataFile, requests, a)) });
+    for (const p of plans) servers.push({ name: p.name, ...(await startServer(p.mode, p.dataFile, requests, a, p.tree)) });
     for (const s of servers) await load(s.port, requests, 1, a); // warm-up
     const rounds = [];
     for (let i = 0; i < a.rounds; i++) {
       const round = {};
       for (const s of servers) {
-        round[s.mode] = await measuredLoad(s, requests, a.seconds, a);
+        round[s.name] = await measuredLoad(s, requests, a.seconds, a);
       }
       rounds.push(round);
       process.stderr.write(`http: round ${i + 1}: ${modes.map((m) => `${m} ${Math.round(round[m].rps)}/s ` +
@@ -269,17 +273,18 @@ async function main(argv) {
   // The load generator on its own CPU too (the server's is set when it starts).
   // (Worker threads inherit the process's affinity.)
   if (a.pin) spawnSync('taskset', ['-a', '-p', '-c', a.pin.load.join(','), String(process.pid)], { stdio: 'ignore' });
-  let dataFile;
-  if (a.tree === path.join(__dirname, '..')) dataFile = require('../tools/build-default-data').buildDefaultData({ ifMissing: true });
-  else {
-    // Another checkout's own data file, read only.
-    dataFile = path.join(a.tree, 'data', 'default.hash');
-    if (!fs.existsSync(dataFile)) throw new Error(`--tree: ${dataFile} does not exist`);
-  }
+  const dataFile = require('../tools/build-default-data').buildDefaultData({ ifMissing: true });
   const requests = a.mix === 'long-tail' ? longTailRequests() : sampleRequests();
   if (!requests.length) throw new Error('no requests: the long-tail mix needs the validation files');
-  const modes = ['plain', 'detect', 'middleware'];
-  const rounds = await measureAll(modes, dataFile, requests, a);
+  const plans = ['plain', 'detect', 'middleware'].map((mode) => ({ name: mode, mode, dataFile, tree: HERE }));
+  if (a.before) {
+    // The other checkout's own data file, read only.
+    const before = path.join(a.before, 'data', 'default.hash');
+    if (!fs.existsSync(before)) throw new Error(`--before: ${before} does not exist`);
+    for (const mode of ['detect', 'middleware']) plans.push({ name: `${mode}Before`, mode, dataFile: before, tree: a.before });
+  }
+  const modes = plans.map((p) => p.name);
+  const rounds = await measureAll(plans, requests, a);
   const median = (v) => {
     const x = [...v].sort((p, q) => p - q);
     return x.length % 2 ? x[(x.length - 1) / 2] : (x[x.length / 2 - 1] + x[x.length / 2]) / 2;
@@ -294,12 +299,14 @@ async function main(argv) {
   const reload = a.reload ? await reloadRun(dataFile, requests, a) : null;
   const summary = {
     date: new Date().toISOString(), node: process.version, cpus: os.cpus().length, cpu: os.cpus()[0].model, load: os.loadavg(),
-    tree: a.tree, connections: a.connections, seconds: a.seconds, rounds: a.rounds, pin: a.pin, workers: a.workers, mix: a.mix,
+    before: a.before, connections: a.connections, seconds: a.seconds, rounds: a.rounds, pin: a.pin, workers: a.workers, mix: a.mix,
     plain: rps('plain'), detect: rps('detect'), middleware: rps('middleware'),
     detectCost: cost('detect'), middlewareCost: cost('middleware'),
+    rps: Object.fromEntries(modes.map((m) => [m, rps(m)])),
+    cost: Object.fromEntries(modes.slice(1).map((m) => [m, cost(m)])),
     cpuPerRequest: Object.fromEntries(modes.map((m) => [m, cpuPerRequest(m)])),
     cpuPerSecond: Object.fromEntries(modes.map((m) => [m, cpuPerSecond(m)])),
-    cpuCost: { detect: cpuCost('detect'), middleware: cpuCost('middleware') },
+    cpuCost: Object.fromEntries(modes.slice(1).map((m) => [m, cpuCost(m)])),
     failed, reload, perRound: rounds,
   };
   if (a.json) process.stdout.write(`${JSON.stringify(summary)}\n`);
@@ -308,12 +315,13 @@ async function main(argv) {
     process.stdout.write(`${a.mix === 'long-tail' ? '200 long-tail User-Agents' : '200 corpus requests'}, load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}\n`);
     process.stdout.write(`medians of ${a.rounds} rounds of ${a.seconds} s, ${a.connections} connections, ` +
       `${a.workers} load workers, ${failed} failed requests\n`);
-    const line = (label, m) => `${label}${String(Math.round(summary[m])).padStart(7)} requests/s, ` +
-      `${summary.cpuPerRequest[m].toFixed(1)} us CPU a request, server CPU ${summary.cpuPerSecond[m].toFixed(2)} s/s`;
-    process.stdout.write(`${line('plain node:http     ', 'plain')}\n`);
-    process.stdout.write(`${line('detect() alone      ', 'detect')}, costs ${pct(summary.detectCost)} (CPU ${pct(summary.cpuCost.detect)})\n`);
-    process.stdout.write(`${line('with the middleware ', 'middleware')}, costs ${pct(summary.middlewareCost)} ` +
-      `(CPU ${pct(summary.cpuCost.middleware)})\n`);
+    const labels = { plain: 'plain node:http', detect: 'detect() alone', middleware: 'with the middleware',
+      detectBefore: 'detect(), before', middlewareBefore: 'middleware, before' };
+    for (const m of modes) {
+      process.stdout.write(`${labels[m].padEnd(20)}${String(Math.round(summary.rps[m])).padStart(7)} requests/s, ` +
+        `${summary.cpuPerRequest[m].toFixed(1)} us CPU a request, server CPU ${summary.cpuPerSecond[m].toFixed(2)} s/s` +
+        `${m === 'plain' ? '' : `, costs ${pct(summary.cost[m])} (CPU ${pct(summary.cpuCost[m])})`}\n`);
+    }
     if (reload) process.stdout.write(`while replacing data   ${Math.round(reload.rps)} requests/s, ${reload.total} requests, ${reload.failed} failed, ` +
       `${reload.mismatches} differing detections, ${reload.replaced} replacements, ${reload.reloads} reloads, ` +
       `resident set ${reload.rssStartMiB.toFixed(1)} MiB at the start, ${reload.rssQuartersMiB.map((m) => m.toFixed(1)).join(' / ')} MiB at each quarter, ` +
