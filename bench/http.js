@@ -7,6 +7,10 @@
 //   node bench/http.js [--seconds 2] [--connections 10] [--rounds 9] [--replacements 100]
 //                      [--max-requests 2000000] [--pin serverCpu,loadCpu[,loadCpu...]]
 //                      [--workers n] [--json] [--mix corpus|long-tail] [--no-reload] [--before dir]
+//   node bench/http.js --loop [--mix corpus|long-tail] [--before dir]
+// --loop times the handlers alone instead, in this process without a network: node:http's
+// own IncomingMessage (headers built, as Node builds them before a handler runs) and a
+// new ServerResponse per request, so that the middleware's header work is Node's own.
 // --before adds a detect and a middleware server on the library and data file of another
 // checkout (a build before a change), loaded in the same rounds. --mix long-tail sends 200 distinct long-tail User-Agents (bench/long-tail.js) instead
 // of the corpus requests; --no-reload leaves out the run that replaces the data file.
@@ -90,7 +94,7 @@ function serve(mode, dataFile, requests, tree) {
 // --- the load generator -----------------------------------------------------------------
 function parseArgs(argv) {
   const a = { seconds: 2, connections: 10, rounds: 9, replacements: 100, maxRequests: 2000000, json: false, pin: null, workers: 0,
-    mix: 'corpus', reload: true, before: null };
+    mix: 'corpus', reload: true, before: null, loop: false };
   for (let i = 0; i < argv.length; i++) {
     const x = argv[i];
     const num = () => { const n = Number(argv[++i]); if (!Number.isFinite(n) || n <= 0) throw new Error(`${x} takes a positive number`); return n; };
@@ -102,6 +106,7 @@ function parseArgs(argv) {
     else if (x === '--workers') a.workers = Math.round(num());
     else if (x === '--json') a.json = true;
     else if (x === '--no-reload') a.reload = false;
+    else if (x === '--loop') a.loop = true;
     else if (x === '--before') a.before = path.resolve(String(argv[++i] || ''));
     else if (x === '--mix') {
       a.mix = argv[++i];
@@ -268,8 +273,53 @@ async function reloadRun(dataFile, requests, a) {
   }
 }
 
+// The handlers' cost per request without the network: a fresh ServerResponse alone, with
+// detect(), and with the middleware, in turn for five rounds; medians in microseconds.
+function loopRun(requests, a) {
+  const messages = requests.map((r) => {
+    const m = new http.IncomingMessage(null);
+    const raw = ['Host', '127.0.0.1'];
+    for (const [k, v] of Object.entries(r.headers)) raw.push(k, v);
+    m._addHeaderLines(raw, raw.length);
+    Object.assign(m, { url: r.path, method: r.method, httpVersionMajor: 1, httpVersionMinor: 1 });
+    void m.headers; // built, as a server builds it
+    return m;
+  });
+  const out = {};
+  for (const [label, tree] of [['', path.join(__dirname, '..')], ...(a.before ? [['Before', a.before]] : [])]) {
+    const { DeviceDetector } = require(path.join(tree, 'lib', 'device-detector'));
+    const { middleware } = require(path.join(tree, 'lib', 'middleware'));
+    const dataFile = path.join(tree, 'data', 'default.hash');
+    const detector = new DeviceDetector({ dataFile, properties: CHECKED });
+    const mw = middleware({ detector });
+    const handlers = {
+      response: (m) => new http.ServerResponse(m),
+      detect: (m) => { const res = new http.ServerResponse(m); m.device = detector.detect(m); return res; },
+      middleware: (m) => { const res = new http.ServerResponse(m); mw(m, res); return res; },
+    };
+    const times = {};
+    for (let round = 0; round < 5; round++) {
+      for (const [name, fn] of Object.entries(handlers)) {
+        const started = process.hrtime.bigint();
+        let n = 0;
+        while (n < 200000) { for (const m of messages) fn(m); n += messages.length; }
+        (times[name] ||= []).push(Number(process.hrtime.bigint() - started) / 1e3 / n);
+      }
+    }
+    for (const [name, t] of Object.entries(times)) out[name + label] = t.sort((p, q) => p - q)[2];
+  }
+  return out;
+}
+
 async function main(argv) {
   const a = parseArgs(argv);
+  if (a.loop) {
+    const requests = a.mix === 'long-tail' ? longTailRequests() : sampleRequests();
+    const us = loopRun(requests, a);
+    if (a.json) process.stdout.write(`${JSON.stringify({ date: new Date().toISOString(), mix: a.mix, us })}\n`);
+    else for (const [k, v] of Object.entries(us)) process.stdout.write(`${k.padEnd(18)}${v.toFixed(3)} us a request\n`);
+    return 0;
+  }
   // The load generator on its own CPU too (the server's is set when it starts).
   // (Worker threads inherit the process's affinity.)
   if (a.pin) spawnSync('taskset', ['-a', '-p', '-c', a.pin.load.join(','), String(process.pid)], { stdio: 'ignore' });
