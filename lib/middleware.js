@@ -6,14 +6,13 @@
 // (req, res, next) function) and the Fastify plugin in ./fastify.js; no framework is a
 // dependency of the package.
 
-const { HINTS_PRESENT } = require('./device-detector');
+const { DeviceDetector, HINTS_PRESENT, OPTIONS } = require('./device-detector');
 
 const OPTION_NAMES = new Set(['detector', 'property', 'acceptCH', 'criticalCH', 'vary', 'onError']);
 
 // With a detector given, every other option must be the middleware's own: the
 // detector's options (dataFile, watch, ...) would be dropped in silence.
 function refuseDetectorOptions(options) {
-  const { OPTIONS } = require('./device-detector');
   for (const [k, v] of Object.entries(options)) {
     if (OPTION_NAMES.has(k) || v === undefined) continue;
     if (OPTIONS.includes(k)) {
@@ -30,7 +29,6 @@ function detectorOf(options) {
     return options.detector;
   }
   // Every other option is the detector's own; its constructor refuses the unknown ones.
-  const { DeviceDetector } = require('./device-detector');
   const own = {};
   for (const [k, v] of Object.entries(options)) if (!OPTION_NAMES.has(k)) own[k] = v;
   return new DeviceDetector(own);
@@ -74,7 +72,6 @@ function settingsOf(options = {}) {
   if (!detector || typeof detector.detect !== 'function' || typeof detector.acceptCH !== 'function') {
     throw new TypeError('middleware option "detector" must be a DeviceDetector');
   }
-  const { DeviceDetector } = require('./device-detector');
   return {
     detector,
     // A DeviceDetector's results carry the hints their request held; another detector's
@@ -102,12 +99,12 @@ function varyNamesOf(detector, hints) {
 
 // What a response gets for one answer of acceptCH: {accept, critical, vary} as lists of
 // names, null where the header is left alone, and each as header text.
-function planOf(s, names, accept) {
+function planOf(s, plans, accept) {
   const asked = headerList(accept);
   const plan = {
     accept: asked.length ? asked : null,
     critical: asked.length && s.critical(asked).length ? s.critical(asked) : null,
-    vary: s.vary && names.vary.length ? names.vary : null,
+    vary: s.vary && plans.vary.length ? plans.vary : null,
     acceptText: null,
     criticalText: null,
     varyText: null,
