@@ -648,4 +648,4 @@ class DeviceDetector extends EventEmitter {
   }
 }
 
-module.exports = { DeviceDetector, PRESETS, DEFAULT_PRESET, DEFAULT_DATA_FILE, OPTIONS };
+module.exports = { DeviceDetector, PRESETS, DEFAULT_PRESET, DEFAULT_DATA_FILE, OPTIONS, HINTS_PRESENT };

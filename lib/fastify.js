@@ -6,7 +6,7 @@
 // 'skip-override' symbol Fastify's plugin helper sets) so that it applies to the routes of
 // the registering scope, and it closes a detector it made itself when Fastify closes.
 
-const { settingsOf, handle } = require('./middleware');
+const { settingsOf, handle, FASTIFY_REPLY } = require('./middleware');
 
 // Options Fastify itself reads from register(); they are not the detector's.
 const FASTIFY_OPTIONS = new Set(['prefix', 'logLevel', 'logSerializers']);
@@ -26,10 +26,8 @@ function fastifyPlugin(fastify, options, done) {
   if (!fastify.hasDecorator || !fastify.hasDecorator('deviceDetector')) fastify.decorate('deviceDetector', s.detector);
   fastify.addHook('onRequest', (request, reply, next) => {
     try {
-      // The raw IncomingMessage carries the URL and cookies as well as the headers; handle
-      // puts the result on what it is given, so it gets a view and not the message itself.
-      const device = handle(s, { headers: request.raw.headers, url: request.raw.url }, (n) => reply.getHeader(n), (n, v) => reply.header(n, v));
-      request[s.property] = device;
+      // The raw IncomingMessage carries the URL and cookies as well as the headers.
+      handle(s, request.raw, request, reply, FASTIFY_REPLY);
     } catch (err) {
       next(err);
       return;

@@ -6,12 +6,13 @@
 // (req, res, next) function) and the Fastify plugin in ./fastify.js; no framework is a
 // dependency of the package.
 
+const { DeviceDetector, HINTS_PRESENT, OPTIONS } = require('./device-detector');
+
 const OPTION_NAMES = new Set(['detector', 'property', 'acceptCH', 'criticalCH', 'vary', 'onError']);
 
 // With a detector given, every other option must be the middleware's own: the
 // detector's options (dataFile, watch, ...) would be dropped in silence.
 function refuseDetectorOptions(options) {
-  const { OPTIONS } = require('./device-detector');
   for (const [k, v] of Object.entries(options)) {
     if (OPTION_NAMES.has(k) || v === undefined) continue;
     if (OPTIONS.includes(k)) {
@@ -28,7 +29,6 @@ function detectorOf(options) {
     return options.detector;
   }
   // Every other option is the detector's own; its constructor refuses the unknown ones.
-  const { DeviceDetector } = require('./device-detector');
   const own = {};
   for (const [k, v] of Object.entries(options)) if (!OPTION_NAMES.has(k)) own[k] = v;
   return new DeviceDetector(own);
@@ -53,7 +53,8 @@ function mergeList(current, add) {
 }
 
 // Validates the middleware's own options and returns the settings the core uses:
-// {detector, property, acceptCH, critical(hints) → list, vary, onError}.
+// {detector, property, acceptCH, critical(hints) → list, vary, onError}, and the plans
+// of the data set served (see plansOf).
 function settingsOf(options = {}) {
   if (options === null || typeof options !== 'object') throw new TypeError('middleware options must be an object');
   const property = options.property === undefined ? 'device' : options.property;
@@ -73,15 +74,15 @@ function settingsOf(options = {}) {
   }
   return {
     detector,
+    // A DeviceDetector's results carry the hints their request held; another detector's
+    // are judged by the request's headers.
+    ownDetector: detector instanceof DeviceDetector,
     property,
     acceptCH: options.acceptCH !== false,
     vary: options.vary !== false,
     critical,
     onError: options.onError,
-    plans: new Map(),
-    planHints: null,
-    acceptNames: [],
-    varyNames: [],
+    plans: null,
   };
 }
 
@@ -96,56 +97,97 @@ function varyNamesOf(detector, hints) {
   return [...new Set(read.map((h) => String(h).toLowerCase()))];
 }
 
-// What to add to the response for one answer of acceptCH: {accept, critical, vary} as
-// lists of names and as header text, made once per answer and kept under `key`. The
-// cache is cleared when the detector's hint headers change.
-function planOf(s, key, accept) {
+// What a response gets for one answer of acceptCH: {accept, critical, vary} as lists of
+// names, null where the header is left alone, and each as header text.
+function planOf(s, plans, accept) {
   const asked = headerList(accept);
   const plan = {
     accept: asked.length ? asked : null,
     critical: asked.length && s.critical(asked).length ? s.critical(asked) : null,
-    vary: s.vary && s.varyNames.length ? s.varyNames : null,
+    vary: s.vary && plans.vary.length ? plans.vary : null,
+    acceptText: null,
+    criticalText: null,
+    varyText: null,
   };
   plan.acceptText = plan.accept && plan.accept.join(', ');
   plan.criticalText = plan.critical && plan.critical.join(', ');
   plan.varyText = plan.vary && plan.vary.join(', ');
-  if (s.plans.size >= PLAN_CACHE_SIZE) s.plans.clear();
-  s.plans.set(key, plan);
   return plan;
 }
 
-// Sets the list header `name` to the plan's names merged into what the response has.
-function addList(getHeader, setHeader, name, list, text) {
-  const current = getHeader(name);
-  setHeader(name, current === undefined ? text : mergeList(current, list));
+// The plans of one data set: a tree of Maps keyed by the mask of hints the request
+// carried, then by the value of each Accept-CH property of the result in turn (acceptCH
+// depends on nothing else), with a plan at each leaf; and `find`, a function made for the
+// data set's Accept-CH property names that walks the tree without making a key. Remade
+// when the detector's hint headers change (a reload).
+function plansOf(s, hints, device) {
+  const acceptNames = s.acceptCH ? Object.keys(device).filter((k) => k.endsWith('Accept-CH')) : [];
+  const steps = acceptNames.map((n) => `node = node.get(d[${JSON.stringify(n)}]); if (node === undefined) return undefined;`);
+  // eslint-disable-next-line no-new-func
+  const find = new Function('root', 'mask', 'd', `let node = root.get(mask); if (node === undefined) return undefined; ${steps.join(' ')} return node;`);
+  return { hints, acceptNames, vary: varyNamesOf(s.detector, hints), root: new Map(), size: 0, find };
 }
 
-// Detects `req` and sets the response headers through getHeader/setHeader (the shapes of
-// node:http's ServerResponse and of Fastify's reply). Returns the result. Throws what
-// detect throws, before any header is touched.
-function handle(s, req, getHeader, setHeader) {
-  const device = s.detector.detect(req);
-  req[s.property] = device;
-  // Accept-CH depends on the hints the request carried; Vary on every header read.
-  const hints = s.detector.hintHeaders || NO_HINTS;
+// Makes, keeps and returns the plan of a result not in the tree yet.
+function addPlan(s, plans, mask, device) {
+  if (plans.size >= PLAN_CACHE_SIZE) {
+    plans.root.clear();
+    plans.size = 0;
+  }
+  let node = plans.root.get(mask);
+  if (node === undefined) plans.root.set(mask, (node = new Map()));
+  const last = plans.acceptNames.length - 1;
+  for (let i = 0; i < last; i++) {
+    const v = device[plans.acceptNames[i]];
+    let next = node.get(v);
+    if (next === undefined) node.set(v, (next = new Map()));
+    node = next;
+  }
+  const plan = planOf(s, plans, s.acceptCH ? s.detector.acceptCH(device) : '');
+  // Without Accept-CH properties the mask's own entry is the plan.
+  if (last < 0) plans.root.set(mask, plan);
+  else node.set(device[plans.acceptNames[last]], plan);
+  plans.size++;
+  return plan;
+}
+
+// The mask of the detector's hints that the request carried, from its headers, for a
+// detector other than a DeviceDetector.
+function hintMaskOf(req, hints) {
   let read = 0;
   const headers = req.headers || {};
   for (let i = 0; i < hints.length && i < 31; i++) if (headers[hints[i]] !== undefined) read |= 1 << i;
-  if (s.planHints !== hints) {
-    s.plans.clear();
-    s.planHints = hints;
-    s.acceptNames = Object.keys(device).filter((k) => k.endsWith('Accept-CH'));
-    s.varyNames = varyNamesOf(s.detector, hints);
-  }
-  // acceptCH depends only on the values of the Accept-CH properties and on the hints the
-  // request carries, so its answer is kept with the plan for that combination.
-  let key = String(read);
-  if (s.acceptCH) for (const k of s.acceptNames) key += `|${device[k]}`;
-  let plan = s.plans.get(key);
-  if (!plan) plan = planOf(s, key, s.acceptCH ? s.detector.acceptCH(device) : '');
-  if (plan.accept) addList(getHeader, setHeader, 'Accept-CH', plan.accept, plan.acceptText);
-  if (plan.critical) addList(getHeader, setHeader, 'Critical-CH', plan.critical, plan.criticalText);
-  if (plan.vary) addList(getHeader, setHeader, 'Vary', plan.vary, plan.varyText);
+  return read;
+}
+
+// Sets the list header `name` (`lower` in lower case) to the plan's names merged into
+// what the response has: one setHeader where it has none yet.
+function addList(to, res, name, lower, list, text) {
+  const current = to.get(res, lower);
+  to.set(res, name, current === undefined ? text : mergeList(current, list));
+}
+
+// How the core reads and sets response headers: node:http's ServerResponse (Express's and
+// Connect's too) and Fastify's reply.
+const NODE_RESPONSE = { get: (res, name) => res.getHeader(name), set: (res, name, value) => res.setHeader(name, value) };
+const FASTIFY_REPLY = { get: (reply, name) => reply.getHeader(name), set: (reply, name, value) => reply.header(name, value) };
+
+// Detects `req`, puts the result on `target` (the request, or Fastify's request object)
+// and sets the headers of the response `res` through `to` (NODE_RESPONSE or
+// FASTIFY_REPLY). Returns the result. Throws what detect throws, before any header is
+// touched.
+function handle(s, req, target, res, to) {
+  const device = s.detector.detect(req);
+  target[s.property] = device;
+  // Accept-CH depends on the hints the request carried; Vary on every header read.
+  const hints = s.detector.hintHeaders || NO_HINTS;
+  let plans = s.plans;
+  if (plans === null || plans.hints !== hints) plans = s.plans = plansOf(s, hints, device);
+  const mask = s.ownDetector ? device[HINTS_PRESENT] | 0 : hintMaskOf(req, hints);
+  const plan = plans.find(plans.root, mask, device) || addPlan(s, plans, mask, device);
+  if (plan.accept !== null) addList(to, res, 'Accept-CH', 'accept-ch', plan.accept, plan.acceptText);
+  if (plan.critical !== null) addList(to, res, 'Critical-CH', 'critical-ch', plan.critical, plan.criticalText);
+  if (plan.vary !== null) addList(to, res, 'Vary', 'vary', plan.vary, plan.varyText);
   return device;
 }
 
@@ -164,7 +206,7 @@ function middleware(options) {
   const fn = function deviceDetection(req, res, next) {
     let device;
     try {
-      device = handle(s, req, (n) => res.getHeader(n), (n, v) => res.setHeader(n, v));
+      device = handle(s, req, req, res, NODE_RESPONSE);
     } catch (err) {
       if (s.onError) return s.onError(err, req, res, next);
       if (typeof next === 'function') return next(err);
@@ -179,4 +221,4 @@ function middleware(options) {
   return fn;
 }
 
-module.exports = { middleware, settingsOf, handle, mergeList, headerList };
+module.exports = { middleware, settingsOf, handle, mergeList, headerList, FASTIFY_REPLY };

@@ -97,6 +97,28 @@ bool readValue(napi_env env, napi_value value, napi_valuetype type, bool allowAr
 	return true;
 }
 
+// Reads a property name into `out` (room for maxKeyBytes + 1 bytes) as UTF-8 in ASCII
+// lower case. False for a name longer than any key read (or not a string). Names are
+// nearly always ASCII, and V8's UTF-16 copy of them is much quicker than its UTF-8
+// writer, so they are narrowed here and only the others written as UTF-8.
+bool readName(napi_env env, napi_value name, char *out, size_t &written) {
+	char16_t units[maxKeyBytes + 1];
+	size_t copied = 0;
+	if (napi_get_value_string_utf16(env, name, units, maxKeyBytes + 1, &copied) != napi_ok) return false;
+	size_t i = 0;
+	while (i < copied && units[i] < 0x80) {
+		out[i] = lowerAscii((char)units[i]);
+		i++;
+	}
+	if (i < copied) {
+		if (napi_get_value_string_utf8(env, name, out, maxKeyBytes + 1, &copied) != napi_ok) return false;
+		for (size_t c = 0; c < copied; c++) out[c] = lowerAscii(out[c]);
+	}
+	written = copied;
+	// A name that filled the buffer may have been cut: longer than any key read.
+	return written + 3 < maxKeyBytes;
+}
+
 }  // namespace
 
 void EvidenceTable::add(const std::string &key, uint32_t hintBit) {
@@ -241,10 +263,7 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 		napi_value name = nullptr;
 		if (napi_get_element(env, names, i, &name) != napi_ok) return false;
 		size_t written = 0;
-		if (napi_get_value_string_utf8(env, name, small, maxKeyBytes + 1, &written) != napi_ok) continue;
-		// A name that filled the buffer may have been cut: longer than any key read.
-		if (written + 3 >= maxKeyBytes) continue;
-		for (size_t c = 0; c < written; c++) small[c] = lowerAscii(small[c]);
+		if (!readName(env, name, small, written)) continue;
 		const bool prefixed = (written > 7 && (std::memcmp(small, "header.", 7) == 0 || std::memcmp(small, "cookie.", 7) == 0)) ||
 			(written > 6 && std::memcmp(small, "query.", 6) == 0);
 		const char *start = small;

@@ -100,3 +100,60 @@ test('explain has one shape on both paths', { skip }, () => {
     assert.equal(e.difference, e.matches.reduce((n, x) => n + x.difference, 0));
   }
 });
+
+// --- node:http requests -----------------------------------------------------------------
+// A request as it arrives: raw header lines (repeated, in any case, empty) that Node turns
+// into req.headers; both paths read the request the same way. [what, HTTP version, header
+// lines, URL, the evidence expected of the keys UA, MOBILE, H and W].
+const http = require('node:http');
+const net = require('node:net');
+const UA = 'header.user-agent';
+const MOBILE = 'header.sec-ch-ua-mobile';
+const other = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_4 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Mobile/15E148 Safari/604.1';
+const requestCases = [
+  ['of repeated User-Agents the first', '1.1', [`User-Agent: ${chrome}`, `user-agent: ${other}`], '/', { [UA]: chrome }],
+  ['names in any case', '1.1', [`USER-AGENT: ${chrome}`, 'Sec-CH-UA-Mobile: ?1'], '/', { [UA]: chrome, [MOBILE]: '?1' }],
+  ['repeated hints joined', '1.1', [`user-agent: ${chrome}`, 'sec-ch-ua-mobile: ?1', 'SEC-CH-UA-MOBILE: ?0'], '/', { [UA]: chrome, [MOBILE]: '?1, ?0' }],
+  ['repeated Cookie headers joined', '1.1', ['Cookie: a=1', 'cookie: QVX_ScreenPixelsHeight=390'], '/', { [H]: '390' }],
+  ['first cookie over two Cookie headers', '1.1', ['Cookie: QVX_ScreenPixelsHeight=1', 'Cookie: QVX_ScreenPixelsHeight=2'], '/', { [H]: '1' }],
+  ['empty values', '1.1', ['User-Agent:', 'sec-ch-ua-mobile: ', 'Cookie:', 'cookie: QVX_ScreenPixelsHeight=4'], '/', { [UA]: '', [MOBILE]: '', [H]: '4' }],
+  ['a header named as a key', '1.1', [`header.user-agent: ${other}`, `User-Agent: ${chrome}`, 'Cookie.QVX_ScreenPixelsHeight: 8', 'Cookie: QVX_ScreenPixelsHeight=5'], '/', { [UA]: chrome, [H]: '8' }],
+  ['the query string', '1.1', [`User-Agent: ${chrome}`], '/p?x=1&QVX_ScreenPixelsWidth=7', { [UA]: chrome, [W]: '7' }],
+  ['"?" alone', '1.1', [`User-Agent: ${chrome}`], '/p?', { [UA]: chrome }],
+  ['HTTP/1.0', '1.0', [`User-Agent: ${chrome}`, 'user-agent: x', 'Cookie: QVX_ScreenPixelsHeight=6'], '/p', { [UA]: chrome, [H]: '6' }],
+];
+
+// Sends each case's request over its own connection and gives what the handler saw.
+async function serveRequests(handler) {
+  const seen = [];
+  const server = http.createServer((req, res) => { seen.push(handler(req)); res.end(); });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  try {
+    for (const [, version, lines, url] of requestCases) {
+      await new Promise((resolve, reject) => {
+        const c = net.connect(server.address().port, '127.0.0.1', () => {
+          c.end(`GET ${url} HTTP/${version}\r\nHost: x\r\n${lines.map((l) => `${l}\r\n`).join('')}Connection: close\r\n\r\n`);
+        });
+        c.on('error', reject);
+        c.resume();
+        c.on('close', resolve);
+      });
+    }
+  } finally {
+    await new Promise((r) => server.close(r));
+  }
+  return seen;
+}
+
+test('node:http requests: repeated, cased, empty and cookie headers read alike on both paths', { skip }, async () => {
+  const paths = bothPaths();
+  const seen = await serveRequests((req) => paths.map(([, d]) => ({ evidence: d.explain(req).evidence, result: d.detect(req) })));
+  assert.equal(seen.length, requestCases.length);
+  const keys = [UA, MOBILE, H, W];
+  requestCases.forEach(([what, , , , want], i) => {
+    const [direct, objects] = seen[i];
+    assert.deepEqual(Object.fromEntries(keys.map((k) => [k, direct.evidence[k]])), Object.fromEntries(keys.map((k) => [k, want[k]])), what);
+    assert.deepEqual(direct.evidence, objects.evidence, what);
+    assert.deepEqual(direct.result, objects.result, what);
+  });
+});

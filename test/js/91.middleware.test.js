@@ -209,3 +209,27 @@ test('Fastify: the plugin decorates requests and replies of the registering scop
     await bad.close();
   }
 });
+
+test('Accept-CH per request: the plans kept for each combination of hints and answers match acceptCH', { skip }, () => {
+  const { middleware } = require('../../index.js');
+  const d = detector();
+  // A detector of another make: the hints a request carried come from its headers.
+  const foreign = { detect: (r) => d.detect(r), acceptCH: (r) => d.acceptCH(r), hintHeaders: d.hintHeaders, headerNames: d.headerNames };
+  const some = { 'sec-ch-ua-mobile': '?1', 'sec-ch-ua-platform': '"Android"' };
+  const requests = [
+    { 'user-agent': ANDROID }, { 'user-agent': ANDROID, ...some }, { 'user-agent': ANDROID, ...HINTS },
+    { 'user-agent': ANDROID, 'sec-ch-ua-model': '"SM-S938B"' }, { 'user-agent': IPAD }, { 'user-agent': IPAD, ...some },
+  ];
+  const response = () => ({ headers: {}, getHeader(n) { return this.headers[n.toLowerCase()]; }, setHeader(n, v) { this.headers[n.toLowerCase()] = v; } });
+  for (const mw of [middleware({ detector: d }), middleware({ detector: foreign })]) {
+    // Twice over, the second time in the other order, so that kept plans answer.
+    for (const order of [requests, [...requests].reverse()]) {
+      for (const headers of order) {
+        const res = response();
+        mw({ method: 'GET', url: '/', headers }, res);
+        const want = list(d.acceptCH(d.detect(headers)));
+        assert.deepEqual(list(res.headers['accept-ch']), want, JSON.stringify(headers));
+      }
+    }
+  }
+});
