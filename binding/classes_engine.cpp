@@ -33,6 +33,70 @@ std::size_t dataBytesOf(EngineBase *e) {
 	return 0;
 }
 
+#ifdef QVX_HAVE_HASH
+// The hash engine the constructors make: the same engine, with its resource manager
+// lent to the binding so that a refresh can tell whether results still hold the data
+// set it retired.
+class ManagedEngineHash : public Quorvex::DeviceDetection::Hash::EngineHash {
+public:
+	using EngineHash::EngineHash;
+	quorvexResourceManager *manager() { return resourceManager.get(); }
+};
+#endif
+
+// A reference on an engine's active data set, taken before a refresh: afterwards it
+// tells whether anything beside it (results not yet collected) holds the data set the
+// refresh retired. Holds nothing for an engine of another kind.
+class RetiredDataSet {
+public:
+	explicit RetiredDataSet(EngineBase *e) {
+#ifdef QVX_HAVE_HASH
+		if (auto *hash = dynamic_cast<ManagedEngineHash *>(e)) {
+			manager = hash->manager();
+			dataSet = quorvexDataSetHashGet(manager);
+		}
+#endif
+		(void)e;
+	}
+	~RetiredDataSet() { release(); }
+	RetiredDataSet(const RetiredDataSet &) = delete;
+	RetiredDataSet &operator=(const RetiredDataSet &) = delete;
+
+	// True when the data set is no longer the active one and another reference than
+	// this one holds it.
+	bool heldElsewhere() const {
+#ifdef QVX_HAVE_HASH
+		if (dataSet == nullptr) return false;
+		quorvexResourceHandle *handle = dataSet->b.handle;
+		return manager->active.load() != handle && __atomic_load_n(&handle->inUse, __ATOMIC_ACQUIRE) > 1;
+#else
+		return false;
+#endif
+	}
+
+	void release() {
+#ifdef QVX_HAVE_HASH
+		if (dataSet != nullptr) quorvexDataSetHashRelease(dataSet);
+		dataSet = nullptr;
+#endif
+	}
+
+private:
+#ifdef QVX_HAVE_HASH
+	quorvexResourceManager *manager = nullptr;
+	quorvexDataSetHash *dataSet = nullptr;
+#endif
+};
+
+// Results report a proxy's 1,000 bytes, so V8 has no reason to collect the ones that
+// hold a retired data set, however large it is: they would keep one data set each
+// resident until V8 collects for its own reasons. A refresh is rare and its data set
+// large, so it asks for a full collection while garbage results still hold the one it
+// retired; results still referenced keep it, as they must.
+void collectRetired(v8::Isolate *isolate) {
+	isolate->MemoryPressureNotification(v8::MemoryPressureLevel::kCritical);
+}
+
 // The receiver as an engine of class E; the shared wrappers below run for EngineBase
 // (on the base class) and for EngineHash (whose class defines them again).
 template <class E>
@@ -63,20 +127,31 @@ Overload engineDate(F) {
 	}};
 }
 
+// A refresh, then the new figure for the proxy; when results still hold the data set
+// the refresh retired, a collection, so that the garbage among them gives it back now.
+template <class F>
+void refreshWith(Call &c, EngineBase *e, F refresh) {
+	RetiredDataSet retired(e);
+	if (!c.native(refresh)) return;
+	c.accountReceiver(dataBytesOf(e));
+	if (retired.heldElsewhere()) {
+		retired.release();
+		collectRetired(c.state.isolate);
+	}
+}
+
 template <class E>
 MethodDef refreshData() {
 	return {"refreshData", {
 		{0, [](Call &c) {
 			E *e;
-			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e) && c.native([&] { e->refreshData(); })) {
-				c.accountReceiver(dataBytesOf(e));
-			}
+			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e)) refreshWith(c, e, [&] { e->refreshData(); });
 		}},
 		{1, [](Call &c) {
 			E *e;
 			CText file;
 			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e) && c.cText(0, "char const *", file)) {
-				if (c.native([&] { e->refreshData(file.c_str()); })) c.accountReceiver(dataBytesOf(e));
+				refreshWith(c, e, [&] { e->refreshData(file.c_str()); });
 			}
 		}},
 		{2, [](Call &c) {
@@ -85,9 +160,7 @@ MethodDef refreshData() {
 			int32_t length;
 			if (!c.self(EngineOf<E>::id, EngineOf<E>::self, e) || !c.bytes(0, "unsigned char []", data) ||
 				!c.int32(1, "long", length) || !c.checkLength(data, length, 1, "long")) return;
-			if (c.native([&] { e->refreshData(static_cast<const unsigned char *>(data.ptr), length); })) {
-				c.accountReceiver(dataBytesOf(e));
-			}
+			refreshWith(c, e, [&] { e->refreshData(static_cast<const unsigned char *>(data.ptr), length); });
 		}},
 	}};
 }
@@ -262,7 +335,7 @@ ClassDef engineHashClass() {
 					!c.object(1, T_ConfigHash, "ConfigHash *", config) ||
 					!c.object(2, T_RequiredPropertiesConfig, "RequiredPropertiesConfig *", properties)) return;
 				EngineHash *engine = nullptr;
-				if (!c.native([&] { engine = new EngineHash(file, config, properties); })) return;
+				if (!c.native([&] { engine = new ManagedEngineHash(file, config, properties); })) return;
 				c.keep(c.info[1], "config");
 				c.keep(c.info[2], "properties");
 				const std::size_t bytes = dataBytesOf(engine);
@@ -279,7 +352,7 @@ ClassDef engineHashClass() {
 					!c.object(2, T_ConfigHash, "ConfigHash *", config) ||
 					!c.object(3, T_RequiredPropertiesConfig, "RequiredPropertiesConfig *", properties)) return;
 				EngineHash *engine = nullptr;
-				if (!c.native([&] { engine = new EngineHash(data.ptr, length, config, properties); })) return;
+				if (!c.native([&] { engine = new ManagedEngineHash(data.ptr, length, config, properties); })) return;
 				c.keep(c.info[2], "config");
 				c.keep(c.info[3], "properties");
 				const std::size_t bytes = dataBytesOf(engine);
