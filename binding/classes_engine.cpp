@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "classes.hpp"
+#include "direct/heap_return.hpp"
 #include "native.hpp"
 
 namespace Quorvex::Binding {
@@ -129,6 +130,8 @@ Overload engineDate(F) {
 
 // A refresh, then the new figure for the proxy; when results still hold the data set
 // the refresh retired, a collection, so that the garbage among them gives it back now.
+// The freed data set's heap then goes back to the system (heap_return.hpp: glibc would
+// keep some of it resident under the next data set, about 1 KB a reload).
 template <class F>
 void refreshWith(Call &c, EngineBase *e, F refresh) {
 	RetiredDataSet retired(e);
@@ -138,6 +141,8 @@ void refreshWith(Call &c, EngineBase *e, F refresh) {
 		retired.release();
 		collectRetired(c.state.isolate);
 	}
+	retired.release();
+	qvx_direct::returnFreedHeap();
 }
 
 template <class E>
