@@ -239,6 +239,19 @@ function resultNames(info, asked) {
   return names;
 }
 
+// The lower-case names of those of the properties the described data has: what an
+// engine opened on it with the names as its selection gives.
+function servedNames(names, info) {
+  const has = new Set(info.properties.map((p) => p.name.toLowerCase()));
+  return new Set(names.map((n) => n.toLowerCase()).filter((n) => has.has(n)));
+}
+
+function sameNames(a, b) {
+  if (a.size !== b.size) return false;
+  for (const n of a) if (!b.has(n)) return false;
+  return true;
+}
+
 // An Error for a refused data source, with the engine's error as its cause.
 function refused(source, e) {
   const what = typeof source === 'string' ? `data file ${source}` : 'data image';
@@ -280,7 +293,8 @@ class DeviceDetector extends EventEmitter {
     this._timer = null;
     this._closed = false;
     this._direct = null;
-    this._engine = null;
+    this._served = null;
+    this._callsOpen = 0;
     const source = this._dataFile !== null ? this._dataFile : o.data;
 
     // The data's own property list decides which requested names exist; the Accept-CH
@@ -322,12 +336,13 @@ class DeviceDetector extends EventEmitter {
         // The names are checked against the data before the engine is opened with them.
         info = this._describe(source);
         names = resultNames(info, o.properties);
-        this._engine = this._open(source, names);
+        this._served = this._open(source, names);
       } else {
-        this._engine = this._open(source, null);
-        info = describe(this._engine);
+        this._served = this._open(source, null);
+        info = describe(this._served);
         names = resultNames(info, null);
       }
+      this._engineNames = servedNames(names, info);
       this._evidence = new m.EvidenceDeviceDetectionSwig();
     }
     // The property selection of every data set loaded: the result properties when some
@@ -374,18 +389,38 @@ class DeviceDetector extends EventEmitter {
     }
   }
 
-  // Replaces the object interface engine's data set with the source's, with the engine's
-  // configuration and property selection; the replaced data set is freed by the refresh,
-  // or by the last results that still hold it. Throws an Error naming the file when it
-  // is refused, the served data unchanged.
-  _refresh(source) {
-    if (typeof source === 'string') checkDataFile(source);
-    try {
-      if (typeof source === 'string') this._engine.refreshData(source);
-      else this._engine.refreshData(source, source.length);
-    } catch (e) {
-      throw refused(source, e);
+  // The object interface engine, as detect and explain take it at their start and hand
+  // it to _process: the calls in between are counted, so that a reload from a getter of
+  // their input leaves the engine they hold as it is.
+  get _engine() {
+    this._callsOpen++;
+    return this._served;
+  }
+
+  // Serves the source's data on the object interface, its description read: the engine
+  // is refreshed, with its configuration and property selection, so that the replaced
+  // data set is freed by the refresh (or by the last results that still hold it). A new
+  // engine is opened instead when a call holds the engine (the reload comes from a getter
+  // of its input: the call finishes on the data it started with), and when the new data
+  // lacks a selected property or has one back (a refresh keeps the properties the engine
+  // has, and would narrow the later reloads). Throws an Error naming the file when it is
+  // refused, the served data unchanged.
+  _replace(source, info) {
+    const names = servedNames(this._selection || this._names, info);
+    if (this._callsOpen > 0 || !sameNames(names, this._engineNames)) {
+      this._served = this._open(source, this._selection);
+      // Calls open now hold the replaced engine; those after this one count afresh.
+      this._callsOpen = 0;
+    } else {
+      if (typeof source === 'string') checkDataFile(source);
+      try {
+        if (typeof source === 'string') this._served.refreshData(source);
+        else this._served.refreshData(source, source.length);
+      } catch (e) {
+        throw refused(source, e);
+      }
     }
+    this._engineNames = names;
   }
 
   // A new engine on a path or a data image with the detector's configuration, limited to
@@ -441,6 +476,8 @@ class DeviceDetector extends EventEmitter {
 
   // Object interface results of the engine for the evidence pairs.
   _process(engine, evidence) {
+    // The call has its engine: a reload from here on may refresh it.
+    if (this._callsOpen > 0) this._callsOpen--;
     const ev = this._evidence;
     ev.clear();
     for (const k of Object.keys(evidence)) ev.set(k, evidence[k]);
@@ -614,7 +651,7 @@ class DeviceDetector extends EventEmitter {
     }
     // The object interface's engine keeps its property selection through the refresh.
     if (this._direct) this._direct.commit();
-    else this._refresh(source);
+    else this._replace(source, info);
     this._learn(info);
     const [year, month, day] = info.published;
     const detail = {
