@@ -4,7 +4,9 @@
  * from, so its proxy keeps their proxies reachable; the metadata and key list it lends
  * keep the engine's proxy reachable in turn. An engine's proxy reports the memory of
  * its data set to the isolate, renewed by every refresh, so that engines nothing refers
- * to any more are collected while their data sets are still what fills memory. */
+ * to any more are collected while their data sets are still what fills memory. A refresh
+ * whose retired data set is still held by results asks for a collection (collectRetired),
+ * and every refresh gives the freed heap back to the system. */
 #include <mutex>
 
 #include "classes.hpp"
