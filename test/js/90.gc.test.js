@@ -126,10 +126,11 @@ test('dropped engines are collected without a forced collection, as built and as
   });
 
 // Results of the object interface tell V8 only of their proxy, so garbage results of a
-// refreshed engine would hold the data set the refresh retired until V8 collected for
-// reasons of its own; the refresh asks for the collection. Results still referenced keep
-// their data set and stay readable.
-test('a refresh collects the garbage results that hold the data set it retires, not the live ones',
+// refreshed engine would hold the data sets its refreshes retired until V8 collected for
+// reasons of its own (none of them was, before). A refresh lets one retired data set wait
+// for its results and asks for a collection when a second one is still held. A result
+// still referenced keeps its data set and stays readable.
+test('refreshes collect the garbage results that hold the data sets they retired, not the live ones',
   { skip: !canDetect && 'the hash engine or the basic fixture is not built' }, () => {
     const out = runChild(`
       const m = require(process.env.QVX_ROOT);
@@ -140,7 +141,8 @@ test('a refresh collects the garbage results that hold the data set it retires, 
       evidence.set('header.user-agent', 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_6 like Mac OS X) Mobile/15E148 Safari/604.1');
       let collected = 0;
       const registry = new FinalizationRegistry(() => { collected++; });
-      const kept = [];
+      const kept = engine.process(evidence);
+      const keptId = kept.getDeviceId();
       // Results read and dropped, as a detection does.
       const detect = (i) => {
         const results = engine.process(evidence);
@@ -149,19 +151,16 @@ test('a refresh collects the garbage results that hold the data set it retires, 
       };
       (async () => {
         const counts = [];
-        for (let i = 0; i < 5; i++) {
+        for (let i = 0; i < 6; i++) {
           detect(i);
-          kept.push(engine.process(evidence));
           engine.refreshData(process.env.QVX_FIXTURE);
           // Finalization callbacks run in a task after the collection.
-          for (let wait = 0; wait < 50 && collected <= i; wait++) await new Promise((resolve) => setTimeout(resolve, 2));
+          for (let wait = 0; wait < 50 && collected < i; wait++) await new Promise((resolve) => setTimeout(resolve, 2));
           counts.push(collected);
         }
-        const ids = kept.map((r) => r.getDeviceId());
-        console.log(JSON.stringify({ counts, ids: new Set(ids).size, first: ids[0] }));
+        console.log(JSON.stringify({ counts, kept: kept.getDeviceId() === keptId }));
       })();
     `);
-    assert.deepEqual(out.counts, [1, 2, 3, 4, 5], 'each refresh collected the garbage result of the data set it retired');
-    assert.equal(out.ids, 1);
-    assert.match(out.first, /^\d+(-\d+)*$/);
+    out.counts.forEach((n, i) => assert.ok(n >= i, `after refresh ${i + 1}, ${n} of ${i + 1} garbage results collected (${out.counts})`));
+    assert.equal(out.kept, true);
   });
