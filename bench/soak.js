@@ -8,7 +8,7 @@
 // detection shows which data set its values came from: a detection whose values are
 // not exactly those of one variant (a mix of two, or of a damaged file) is an error.
 //
-//   node bench/soak.js [--api object|direct] [--duration 600] [--workers 8] [--interval 100]
+//   node bench/soak.js [--api object|direct|detector-object] [--duration 600] [--workers 8] [--interval 100]
 //        [--damaged-every 10] [--preset MaxPerformance] [--data data/default.hash]
 //        [--warmup s] [--json out.json]
 //
@@ -88,6 +88,14 @@ const API = {
           return [r.deviceId, ...detector.properties.map((n) => (r[n] === null ? '' : String(r[n])))].join('|');
         },
       };
+    },
+  },
+  // DeviceDetector on the object interface (QVX_DIRECT=0, read when it is made): its
+  // reload describes the new file, then refreshes its engine.
+  'detector-object': {
+    open(file, preset) {
+      process.env.QVX_DIRECT = '0';
+      try { return API.direct.open(file, preset); } finally { delete process.env.QVX_DIRECT; }
     },
   },
 };

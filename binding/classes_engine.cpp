@@ -4,10 +4,15 @@
  * from, so its proxy keeps their proxies reachable; the metadata and key list it lends
  * keep the engine's proxy reachable in turn. An engine's proxy reports the memory of
  * its data set to the isolate, renewed by every refresh, so that engines nothing refers
- * to any more are collected while their data sets are still what fills memory. */
+ * to any more are collected while their data sets are still what fills memory. A refresh
+ * whose retired data set is still held by results asks for a collection (collectRetired),
+ * and every refresh gives the freed heap back to the system. */
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "classes.hpp"
+#include "direct/heap_return.hpp"
 #include "native.hpp"
 
 namespace Quorvex::Binding {
@@ -31,6 +36,109 @@ std::size_t dataBytesOf(EngineBase *e) {
 #endif
 	(void)e;
 	return 0;
+}
+
+#ifdef QVX_HAVE_HASH
+// The hash engine the constructors make: the same engine, with its resource manager
+// lent to the binding so that a refresh can tell whether results still hold the data
+// set it retired, and the list of those that results held at their refresh.
+class ManagedEngineHash : public Quorvex::DeviceDetection::Hash::EngineHash {
+public:
+	using EngineHash::EngineHash;
+	quorvexResourceManager *manager() { return resourceManager.get(); }
+
+	// A retired data set's handle and the generation of its use then. The manager keeps
+	// the memory of freed handles for reuse (resource.h), so the handle stays readable
+	// after its data set is freed: freed, its address field is cleared, and reused, its
+	// generation moves on.
+	struct Retired {
+		quorvexResourceHandle *handle;
+		uint32_t generation;
+	};
+	std::vector<Retired> retired;
+	// How many of the list outlived the last collection: results still referenced hold
+	// them, and another collection would not free them.
+	size_t referenced = 0;
+
+	// Forgets the data sets of the list that have been freed; true when there were any.
+	bool forgetFreed() {
+		const size_t before = retired.size();
+		retired.erase(std::remove_if(retired.begin(), retired.end(), [](const Retired &r) {
+			return __atomic_load_n(&r.handle->self, __ATOMIC_ACQUIRE) != r.handle ||
+				__atomic_load_n(&r.handle->generation, __ATOMIC_ACQUIRE) != r.generation;
+		}), retired.end());
+		referenced = std::min(referenced, retired.size());
+		return retired.size() != before;
+	}
+};
+
+// Retired data sets an engine lets wait for their results to be collected: one more
+// makes the refresh ask for a collection.
+constexpr size_t waitingRetired = 1;
+#endif
+
+// A reference on an engine's active data set, taken before a refresh: afterwards it
+// tells whether anything beside it (results not yet collected) holds the data set the
+// refresh retired. Holds nothing for an engine of another kind.
+class RetiredDataSet {
+public:
+	explicit RetiredDataSet(EngineBase *e) {
+#ifdef QVX_HAVE_HASH
+		if (auto *hash = dynamic_cast<ManagedEngineHash *>(e)) {
+			engine = hash;
+			manager = hash->manager();
+			dataSet = quorvexDataSetHashGet(manager);
+		}
+#endif
+		(void)e;
+	}
+	~RetiredDataSet() { release(); }
+
+#ifdef QVX_HAVE_HASH
+	// The engine when it is one the constructors made, else null.
+	ManagedEngineHash *engine = nullptr;
+	// The handle and generation of the data set, read while it is held.
+	ManagedEngineHash::Retired handleOf() const {
+		quorvexResourceHandle *handle = dataSet->b.handle;
+		return { handle, __atomic_load_n(&handle->generation, __ATOMIC_ACQUIRE) };
+	}
+#endif
+	RetiredDataSet(const RetiredDataSet &) = delete;
+	RetiredDataSet &operator=(const RetiredDataSet &) = delete;
+
+	// True when the data set is no longer the active one and another reference than
+	// this one holds it.
+	bool heldElsewhere() const {
+#ifdef QVX_HAVE_HASH
+		if (dataSet == nullptr) return false;
+		quorvexResourceHandle *handle = dataSet->b.handle;
+		return manager->active.load() != handle && __atomic_load_n(&handle->inUse, __ATOMIC_ACQUIRE) > 1;
+#else
+		return false;
+#endif
+	}
+
+	void release() {
+#ifdef QVX_HAVE_HASH
+		if (dataSet != nullptr) quorvexDataSetHashRelease(dataSet);
+		dataSet = nullptr;
+#endif
+	}
+
+private:
+#ifdef QVX_HAVE_HASH
+	quorvexResourceManager *manager = nullptr;
+	quorvexDataSetHash *dataSet = nullptr;
+#endif
+};
+
+// Results report a proxy's 1,000 bytes, so V8 has no reason to collect the ones that
+// hold a retired data set, however large it is: they would keep one data set each
+// resident until V8 collects for its own reasons. A refresh is rare and its data set
+// large, so when a second retired data set of the engine is still held it asks for a
+// full collection; results still referenced keep theirs, as they must.
+void collectRetired(v8::Isolate *isolate) {
+	isolate->MemoryPressureNotification(v8::MemoryPressureLevel::kCritical);
 }
 
 // The receiver as an engine of class E; the shared wrappers below run for EngineBase
@@ -63,20 +171,45 @@ Overload engineDate(F) {
 	}};
 }
 
+// A refresh, then the new figure for the proxy. A retired data set that results still
+// hold joins the engine's list of those; when the list holds more than one, a
+// collection, so that the garbage among their results gives them back now (a busy
+// isolate's young collections usually have by the next refresh). When a data set was
+// freed, its heap goes back to the system (heap_return.hpp: glibc would keep some of it
+// resident under the next data set, about 1 KB a reload).
+template <class F>
+void refreshWith(Call &c, EngineBase *e, F refresh) {
+	RetiredDataSet retired(e);
+	if (!c.native(refresh)) return;
+	c.accountReceiver(dataBytesOf(e));
+#ifdef QVX_HAVE_HASH
+	ManagedEngineHash *engine = retired.engine;
+	if (engine == nullptr) return;
+	bool freed = engine->forgetFreed();
+	if (retired.heldElsewhere()) engine->retired.push_back(retired.handleOf());
+	else freed = true;
+	retired.release();
+	if (engine->retired.size() > engine->referenced + waitingRetired) {
+		collectRetired(c.state.isolate);
+		freed = engine->forgetFreed() || freed;
+		engine->referenced = engine->retired.size();
+	}
+	if (freed) qvx_direct::returnFreedHeap();
+#endif
+}
+
 template <class E>
 MethodDef refreshData() {
 	return {"refreshData", {
 		{0, [](Call &c) {
 			E *e;
-			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e) && c.native([&] { e->refreshData(); })) {
-				c.accountReceiver(dataBytesOf(e));
-			}
+			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e)) refreshWith(c, e, [&] { e->refreshData(); });
 		}},
 		{1, [](Call &c) {
 			E *e;
 			CText file;
 			if (c.self(EngineOf<E>::id, EngineOf<E>::self, e) && c.cText(0, "char const *", file)) {
-				if (c.native([&] { e->refreshData(file.c_str()); })) c.accountReceiver(dataBytesOf(e));
+				refreshWith(c, e, [&] { e->refreshData(file.c_str()); });
 			}
 		}},
 		{2, [](Call &c) {
@@ -85,9 +218,7 @@ MethodDef refreshData() {
 			int32_t length;
 			if (!c.self(EngineOf<E>::id, EngineOf<E>::self, e) || !c.bytes(0, "unsigned char []", data) ||
 				!c.int32(1, "long", length) || !c.checkLength(data, length, 1, "long")) return;
-			if (c.native([&] { e->refreshData(static_cast<const unsigned char *>(data.ptr), length); })) {
-				c.accountReceiver(dataBytesOf(e));
-			}
+			refreshWith(c, e, [&] { e->refreshData(static_cast<const unsigned char *>(data.ptr), length); });
 		}},
 	}};
 }
@@ -262,7 +393,7 @@ ClassDef engineHashClass() {
 					!c.object(1, T_ConfigHash, "ConfigHash *", config) ||
 					!c.object(2, T_RequiredPropertiesConfig, "RequiredPropertiesConfig *", properties)) return;
 				EngineHash *engine = nullptr;
-				if (!c.native([&] { engine = new EngineHash(file, config, properties); })) return;
+				if (!c.native([&] { engine = new ManagedEngineHash(file, config, properties); })) return;
 				c.keep(c.info[1], "config");
 				c.keep(c.info[2], "properties");
 				const std::size_t bytes = dataBytesOf(engine);
@@ -279,7 +410,7 @@ ClassDef engineHashClass() {
 					!c.object(2, T_ConfigHash, "ConfigHash *", config) ||
 					!c.object(3, T_RequiredPropertiesConfig, "RequiredPropertiesConfig *", properties)) return;
 				EngineHash *engine = nullptr;
-				if (!c.native([&] { engine = new EngineHash(data.ptr, length, config, properties); })) return;
+				if (!c.native([&] { engine = new ManagedEngineHash(data.ptr, length, config, properties); })) return;
 				c.keep(c.info[2], "config");
 				c.keep(c.info[3], "properties");
 				const std::size_t bytes = dataBytesOf(engine);

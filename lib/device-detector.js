@@ -9,6 +9,9 @@
 // through the object interface of DeviceDetectionHashEngineModule otherwise; both give
 // the same results. The direct addon describes its data itself (property names, kinds,
 // evidence keys, hint headers, components) and needs nothing of the object interface.
+// The object interface path refreshes its one engine at a reload, after the direct
+// addon's describe() has read the new data's description (when the addon loads), so the
+// replaced data set is freed by the reload rather than left with an engine to V8.
 //
 // What a detector knows of its data (accepted keys, hint headers and bits, component
 // names) is learnt anew from every data set it loads; the properties of its results are
@@ -58,6 +61,23 @@ function directAddon() {
     try { directCache = require('./direct-addon').load(); } catch { directCache = null; }
   }
   return directCache;
+}
+
+// The direct addon's describe(source, settings), which reads what a data set tells of
+// itself and frees the data set before it returns; null when the addon does not load or
+// predates it. Loaded whatever QVX_DIRECT says: the object interface describes a new
+// data file with it before refreshing its engine, and detects with nothing of it.
+let describerCache;
+const DESCRIBE_SETTINGS = Object.freeze({ preset: 'LowMemory' });
+function describer() {
+  if (describerCache === undefined) {
+    describerCache = null;
+    try {
+      const addon = require('./direct-addon').load();
+      if (addon && typeof addon.describe === 'function') describerCache = addon.describe;
+    } catch { describerCache = null; }
+  }
+  return describerCache;
 }
 
 function vectorToArray(v) {
@@ -219,6 +239,19 @@ function resultNames(info, asked) {
   return names;
 }
 
+// The lower-case names of those of the properties the described data has: what an
+// engine opened on it with the names as its selection gives.
+function servedNames(names, info) {
+  const has = new Set(info.properties.map((p) => p.name.toLowerCase()));
+  return new Set(names.map((n) => n.toLowerCase()).filter((n) => has.has(n)));
+}
+
+function sameNames(a, b) {
+  if (a.size !== b.size) return false;
+  for (const n of a) if (!b.has(n)) return false;
+  return true;
+}
+
 // An Error for a refused data source, with the engine's error as its cause.
 function refused(source, e) {
   const what = typeof source === 'string' ? `data file ${source}` : 'data image';
@@ -264,7 +297,8 @@ class DeviceDetector extends EventEmitter {
     this._timer = null;
     this._closed = false;
     this._direct = null;
-    this._engine = null;
+    this._served = null;
+    this._callsOpen = 0;
     const source = this._dataFile !== null ? this._dataFile : o.data;
 
     // The data's own property list decides which requested names exist; the Accept-CH
@@ -304,10 +338,17 @@ class DeviceDetector extends EventEmitter {
       if (o.drift !== undefined) this._config.setDrift(o.drift);
       if (o.difference !== undefined) this._config.setDifference(o.difference);
       if (o.concurrency !== undefined) this._config.setConcurrency(o.concurrency);
-      this._engine = this._open(source, null);
-      info = describe(this._engine);
-      names = resultNames(info, o.properties);
-      if (o.properties) this._engine = this._open(source, names);
+      if (o.properties) {
+        // The names are checked against the data before the engine is opened with them.
+        info = this._describe(source);
+        names = resultNames(info, o.properties);
+        this._served = this._open(source, names);
+      } else {
+        this._served = this._open(source, null);
+        info = describe(this._served);
+        names = resultNames(info, null);
+      }
+      this._engineNames = servedNames(names, info);
       this._evidence = new m.EvidenceDeviceDetectionSwig();
     }
     // The property selection of every data set loaded: the result properties when some
@@ -336,6 +377,58 @@ class DeviceDetector extends EventEmitter {
     this._componentNames = info.componentNames;
   }
 
+  // What a data source tells of itself, for the object interface, before anything is
+  // opened with it for serving: read by the direct addon, whose data set is gone when it
+  // returns, else by an engine opened for the purpose and left to the collector (it
+  // reports its data set's size, so V8 collects it among the first). Throws an Error
+  // naming the file when it is refused.
+  _describe(source) {
+    const read = describer();
+    if (!read) return describe(this._open(source, null));
+    if (typeof source === 'string') checkDataFile(source);
+    try {
+      // The description is the same under every preset; LowMemory reads from a file only
+      // what it needs (1 ms where loading the whole default data takes 13).
+      return read(source, DESCRIBE_SETTINGS);
+    } catch (e) {
+      throw refused(source, e);
+    }
+  }
+
+  // The object interface engine, as detect and explain take it at their start and hand
+  // it to _process: the calls in between are counted, so that a reload from a getter of
+  // their input leaves the engine they hold as it is.
+  get _engine() {
+    this._callsOpen++;
+    return this._served;
+  }
+
+  // Serves the source's data on the object interface, its description read: the engine
+  // is refreshed, with its configuration and property selection, so that the replaced
+  // data set is freed by the refresh (or by the last results that still hold it). A new
+  // engine is opened instead when a call holds the engine (the reload comes from a getter
+  // of its input: the call finishes on the data it started with), and when the new data
+  // lacks a selected property or has one back (a refresh keeps the properties the engine
+  // has, and would narrow the later reloads). Throws an Error naming the file when it is
+  // refused, the served data unchanged.
+  _replace(source, info) {
+    const names = servedNames(this._selection || this._names, info);
+    if (this._callsOpen > 0 || !sameNames(names, this._engineNames)) {
+      this._served = this._open(source, this._selection);
+      // Calls open now hold the replaced engine; those after this one count afresh.
+      this._callsOpen = 0;
+    } else {
+      if (typeof source === 'string') checkDataFile(source);
+      try {
+        if (typeof source === 'string') this._served.refreshData(source);
+        else this._served.refreshData(source, source.length);
+      } catch (e) {
+        throw refused(source, e);
+      }
+    }
+    this._engineNames = names;
+  }
+
   // A new engine on a path or a data image with the detector's configuration, limited to
   // the names (all when null). Throws an Error naming the file when it is refused.
   _open(source, names) {
@@ -351,10 +444,7 @@ class DeviceDetector extends EventEmitter {
       if (typeof source === 'string') return new m.EngineHashSwig(source, this._config, required);
       return new m.EngineHashSwig(source, source.length, this._config, required);
     } catch (e) {
-      const what = typeof source === 'string' ? `data file ${source}` : 'data image';
-      const err = new Error(`DeviceDetector: the ${what} was refused: ${e.message}`);
-      err.cause = e;
-      throw err;
+      throw refused(source, e);
     }
   }
 
@@ -392,6 +482,8 @@ class DeviceDetector extends EventEmitter {
 
   // Object interface results of the engine for the evidence pairs.
   _process(engine, evidence) {
+    // The call has its engine: a reload from here on may refresh it.
+    if (this._callsOpen > 0) this._callsOpen--;
     const ev = this._evidence;
     ev.clear();
     for (const k of Object.keys(evidence)) ev.set(k, evidence[k]);
@@ -573,15 +665,14 @@ class DeviceDetector extends EventEmitter {
     } else if (typeof source === 'string') source = path.resolve(source);
     else if (!isBytes(source)) throw new TypeError('DeviceDetector: reload takes a path, a Buffer or a Uint8Array');
     const what = typeof source === 'string' ? `data file ${source}` : 'data image';
-    // The new data is opened whole and checked before the served data is touched.
+    // The new data is opened whole (direct) or described (object interface) and checked
+    // before the served data is touched.
     let info;
-    let engine = null;
     if (this._direct) {
       if (typeof source === 'string') checkDataFile(source);
       try { info = this._direct.prepare(source, this._selection); } catch (e) { throw refused(source, e); }
     } else {
-      engine = this._open(source, null);
-      info = describe(engine);
+      info = this._describe(source);
     }
     const kinds = new Map(info.properties.map((p) => [p.name, p.kind]));
     const lacking = this._required.filter((n) => !kinds.has(n));
@@ -593,8 +684,9 @@ class DeviceDetector extends EventEmitter {
       if (changed.length) parts.push(`it changes the type of ${changed.join(', ')}`);
       throw new Error(`DeviceDetector: the ${what} was refused: ${parts.join('; ')}`);
     }
+    // The object interface's engine keeps its property selection through the refresh.
     if (this._direct) this._direct.commit();
-    else this._engine = this._selection ? this._open(source, this._selection) : engine;
+    else this._replace(source, info);
     this._learn(info);
     const [year, month, day] = info.published;
     const detail = {

@@ -23,6 +23,10 @@
  *   prepare(source, selection)   opens a replacement and returns its description;
  *   commit() / discard()  swaps it in (values re-mapped, caches dropped) or drops it
  *
+ * and, beside the class, describe(source, settings): the description of a path or a
+ * Uint8Array opened with the settings, the data set freed before it returns (for the
+ * object interface's reloads, which must check a file before they refresh with it).
+ *
  * A reload is prepare, the caller's checks on the description, then commit: the new
  * data set is whole and checked before the served one is touched, and every part of
  * what the detector knows of its data (keys, hints, slots, property positions,
@@ -68,6 +72,8 @@ struct MethodSpec {
 class Detector {
 public:
 	static napi_value init(napi_env env, napi_value exports);
+	// Reads a path or a Uint8Array; false with an exception pending.
+	static bool sourceOf(napi_env env, napi_value value, Source &source);
 
 private:
 	static napi_value construct(napi_env env, napi_callback_info info);
@@ -83,8 +89,6 @@ private:
 
 	// The detector of the method called and up to four arguments; null with an exception pending.
 	static Detector *self(napi_env env, napi_callback_info info, size_t *argc, napi_value *argv);
-	// Reads a path or a Uint8Array; false with an exception pending.
-	static bool sourceOf(napi_env env, napi_value value, Source &source);
 	// Reads an array of names (null or undefined: none given); false with an exception pending.
 	static bool namesOf(napi_env env, napi_value value, std::vector<std::string> &names, bool &given);
 
@@ -537,10 +541,36 @@ napi_value Detector::discard(napi_env env, napi_callback_info info) {
 	return nullptr;
 }
 
+// describe(source, settings): no detector and nothing kept; the data set opened to read
+// the description is its only holder, so it goes (and its heap is given back) here.
+napi_value describeSource(napi_env env, napi_callback_info info) {
+	size_t argc = 2;
+	napi_value argv[2] = { nullptr, nullptr };
+	napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+	if (argc < 2) {
+		throwType(env, "describe(source, settings)");
+		return nullptr;
+	}
+	Source source;
+	Settings settings;
+	if (!Detector::sourceOf(env, argv[0], source) || !settingsOf(env, argv[1], settings)) return nullptr;
+	Description description;
+	try {
+		description = DataSet::open(settings, source, nullptr)->description;
+	}
+	catch (const std::exception &e) {
+		throwError(env, e.what());
+		return nullptr;
+	}
+	return description.toValue(env);
+}
+
 napi_value Detector::init(napi_env env, napi_value exports) {
-	napi_value constructor;
+	napi_value constructor, describe;
 	if (napi_define_class(env, "Detector", NAPI_AUTO_LENGTH, guarded<construct>, nullptr, 0, nullptr, &constructor) != napi_ok ||
-		napi_set_named_property(env, exports, "Detector", constructor) != napi_ok) {
+		napi_set_named_property(env, exports, "Detector", constructor) != napi_ok ||
+		napi_create_function(env, "describe", NAPI_AUTO_LENGTH, guarded<describeSource>, nullptr, &describe) != napi_ok ||
+		napi_set_named_property(env, exports, "describe", describe) != napi_ok) {
 		return nullptr;
 	}
 	return exports;

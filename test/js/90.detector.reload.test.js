@@ -160,3 +160,57 @@ test('watch: a failure nobody listens for is a process warning, a refused reload
     clearInterval(alive);
   }
 });
+
+// A reload on the object interface, as a record of what it gave: values after accepted
+// reloads, refusals, and the values still served after each refusal. Run here and in a
+// child process where the direct addon does not load, so that the new data is described
+// by an engine of the object interface instead of the addon's describe().
+function objectReloads(DeviceDetector, files) {
+  const pickValues = ({ IsMobile, HardwareName, deviceId }) => ({ IsMobile, HardwareName, deviceId });
+  const ua = { 'user-agent': files.ua };
+  const d = new DeviceDetector({ properties: ['IsMobile', 'HardwareName'], dataFile: files.basic });
+  const all = new DeviceDetector({ dataFile: files.basic });
+  const out = { direct: d.direct, steps: [] };
+  const step = (what, fn) => {
+    let refusal = null;
+    try { fn(); } catch (e) { refusal = e.message; }
+    out.steps.push({ what, refusal, selected: pickValues(d.detect(ua)), all: pickValues(all.detect(ua)),
+      properties: all.properties.length, hints: d.hintHeaders.length });
+  };
+  step('tiny', () => d.reload(files.tiny));
+  step('headers', () => d.reload(files.headers));
+  step('every property, file without some', () => all.reload(files.tiny));
+  step('truncated image', () => { const b = require('node:fs').readFileSync(files.basic); d.reload(b.subarray(0, b.length - 7)); });
+  step('basic image', () => { const b = require('node:fs').readFileSync(files.basic); d.reload(b); all.reload(new Uint8Array(b)); });
+  return out;
+}
+
+test('object interface reloads give the same answers and refusals without the direct addon', { skip }, () => {
+  const files = { basic: fixturePath(), tiny: fixturePath('tiny'), headers: fixturePath('headers'), ua: iPhone };
+  process.env.QVX_DIRECT = '0';
+  let here;
+  try { here = objectReloads(DeviceDetector, files); } finally { delete process.env.QVX_DIRECT; }
+  const { root } = require('./module-helpers');
+  // The child's lib/direct-addon.js finds no addon.
+  const source = `
+    const addon = require.resolve(${JSON.stringify(path.join(root, 'lib', 'direct-addon.js'))});
+    require.cache[addon] = { id: addon, filename: addon, loaded: true, exports: { load: () => null, locate: () => null } };
+    const { DeviceDetector } = require(${JSON.stringify(root)});
+    if (require(addon).load() !== null) throw new Error('the direct addon is still found');
+    console.log(JSON.stringify((${objectReloads.toString()})(DeviceDetector, ${JSON.stringify(files)})));`;
+  const run = require('node:child_process').spawnSync(process.execPath, ['-e', source], { encoding: 'utf8', env: process.env });
+  assert.equal(run.status, 0, run.stderr);
+  const there = JSON.parse(run.stdout);
+  assert.equal(here.direct, false);
+  assert.deepEqual(there, here);
+  // Both refused what they had to, and the detector's data stayed as it was.
+  const [tiny, headers, every, truncated] = here.steps;
+  assert.equal(tiny.refusal, null);
+  assert.match(headers.refusal, /headers\.hash was refused: it has no HardwareName/);
+  assert.deepEqual(headers.selected, tiny.selected);
+  assert.match(every.refusal, /tiny\.hash was refused: it has no HardwareVendor/);
+  assert.deepEqual(every.all, tiny.all);
+  assert.notDeepEqual(tiny.selected, tiny.all, 'the two detectors serve different files');
+  assert.match(truncated.refusal, /data image was refused/);
+  assert.deepEqual(truncated.selected, tiny.selected);
+});

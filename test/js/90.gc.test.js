@@ -124,3 +124,43 @@ test('dropped engines are collected without a forced collection, as built and as
       assert.ok(out.collected >= 12, `${way}: ${out.collected} of 24 dropped engines were collected`);
     }
   });
+
+// Results of the object interface tell V8 only of their proxy, so garbage results of a
+// refreshed engine would hold the data sets its refreshes retired until V8 collected for
+// reasons of its own (none of them was, before). A refresh lets one retired data set wait
+// for its results and asks for a collection when a second one is still held. A result
+// still referenced keeps its data set and stays readable.
+test('refreshes collect the garbage results that hold the data sets they retired, not the live ones',
+  { skip: !canDetect && 'the hash engine or the basic fixture is not built' }, () => {
+    const out = runChild(`
+      const m = require(process.env.QVX_ROOT);
+      const config = new m.ConfigHashSwig();
+      config.setMaxPerformance();
+      const engine = new m.EngineHashSwig(process.env.QVX_FIXTURE, config, new m.RequiredPropertiesConfigSwig());
+      const evidence = new m.EvidenceDeviceDetectionSwig();
+      evidence.set('header.user-agent', 'Mozilla/5.0 (iPhone; CPU iPhone OS 16_6 like Mac OS X) Mobile/15E148 Safari/604.1');
+      let collected = 0;
+      const registry = new FinalizationRegistry(() => { collected++; });
+      const kept = engine.process(evidence);
+      const keptId = kept.getDeviceId();
+      // Results read and dropped, as a detection does.
+      const detect = (i) => {
+        const results = engine.process(evidence);
+        results.getDeviceId();
+        registry.register(results, i);
+      };
+      (async () => {
+        const counts = [];
+        for (let i = 0; i < 6; i++) {
+          detect(i);
+          engine.refreshData(process.env.QVX_FIXTURE);
+          // Finalization callbacks run in a task after the collection.
+          for (let wait = 0; wait < 50 && collected < i; wait++) await new Promise((resolve) => setTimeout(resolve, 2));
+          counts.push(collected);
+        }
+        console.log(JSON.stringify({ counts, kept: kept.getDeviceId() === keptId }));
+      })();
+    `);
+    out.counts.forEach((n, i) => assert.ok(n >= i, `after refresh ${i + 1}, ${n} of ${i + 1} garbage results collected (${out.counts})`));
+    assert.equal(out.kept, true);
+  });
