@@ -32,6 +32,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const v8 = require('node:v8');
 const { Worker, isMainThread, parentPort, workerData } = require('node:worker_threads');
 
 const ROOT = path.join(__dirname, '..');
@@ -150,6 +151,16 @@ function makeVariants(valid, texts) {
   });
 }
 
+// What one isolate holds, in MiB: V8's heap (reserved, used, the young generation's
+// semi-spaces), the external memory reported to it and what V8 itself has from malloc.
+function heapFigures() {
+  const h = v8.getHeapStatistics();
+  const young = v8.getHeapSpaceStatistics().find((s) => s.space_name === 'new_space');
+  const mib = (b) => Number((b / 1048576).toFixed(1));
+  return { total: mib(h.total_heap_size), used: mib(h.used_heap_size), young: mib(young ? young.space_size : 0),
+    external: mib(h.external_memory), malloced: mib(h.malloced_memory) };
+}
+
 // ---- the worker ----------------------------------------------------------------
 
 function worker() {
@@ -161,7 +172,7 @@ function worker() {
   let seen = Atomics.load(flags, 1);
   let i = 0;
   const report = () => {
-    parentPort.postMessage({ type: 'tally', tally });
+    parentPort.postMessage({ type: 'tally', tally, heap: heapFigures() });
     tally.detections = 0; tally.accepted = 0; tally.refused = 0; tally.errors = 0; tally.mixed = 0; tally.unnamed = 0;
     tally.samples = [];
   };
@@ -246,9 +257,11 @@ async function main() {
   const totals = { detections: 0, accepted: 0, refused: 0, errors: 0, mixed: 0, unnamed: 0, samples: [] };
   const workers = [];
   const exits = [];
+  const workerHeaps = [];
   for (let w = 0; w < o.workers; w++) {
     const t = new Worker(__filename, { workerData: { file, preset: o.preset, api: o.api, expected, control } });
     t.on('message', (msg) => {
+      workerHeaps[w] = msg.heap;
       for (const k of ['detections', 'accepted', 'refused', 'errors', 'mixed', 'unnamed']) totals[k] += msg.tally[k];
       for (const s of msg.tally.samples) if (totals.samples.length < 10) totals.samples.push(s);
     });
@@ -269,6 +282,15 @@ async function main() {
   let endSamples = [];
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const rssTrace = [];
+  // Every 10 s: the resident set, and the V8 heaps of the main thread and of the
+  // workers together (each worker's figures of its last report).
+  const heapTrace = [];
+  const sumHeaps = (list) => {
+    const out = { total: 0, used: 0, young: 0, external: 0, malloced: 0 };
+    for (const h of list) if (h) for (const k of Object.keys(out)) out[k] += h[k];
+    for (const k of Object.keys(out)) out[k] = Number(out[k].toFixed(1));
+    return out;
+  };
   let lastLine = started;
   await new Promise((resolve) => {
     const tick = setInterval(() => {
@@ -292,8 +314,11 @@ async function main() {
       if (now - lastLine >= 10000) {
         lastLine = now;
         rssTrace.push(Math.round(rss));
-        process.stderr.write(`soak: ${((now - started) / 1000).toFixed(0)} s, ${totals.detections} detections, ` +
-          `${replacements} replacements, resident ${rss.toFixed(0)} MiB\n`);
+        const heaps = { seconds: Math.round((now - started) / 1000), rss: Math.round(rss), main: heapFigures(), workers: sumHeaps(workerHeaps) };
+        heapTrace.push(heaps);
+        process.stderr.write(`soak: ${heaps.seconds} s, ${totals.detections} detections, ` +
+          `${replacements} replacements, resident ${rss.toFixed(0)} MiB; V8 heaps MiB total/used/young: main ` +
+          `${heaps.main.total}/${heaps.main.used}/${heaps.main.young}, workers ${heaps.workers.total}/${heaps.workers.used}/${heaps.workers.young}\n`);
       }
       if (now - started >= o.duration * 1000) {
         clearInterval(tick);
@@ -321,6 +346,7 @@ async function main() {
     residentMiB: { warmupSeconds: warmup / 1000, windowSeconds: window / 1000, afterWarmup: rssStart && Math.round(rssStart),
       end: Math.round(rssEnd), last: Math.round(rssLast), peak: Math.round(rssPeak),
       growth: Number((growth * 100).toFixed(1)), every10s: rssTrace },
+    heapsEvery10s: heapTrace,
     samples: totals.samples,
   };
   if (o.json) fs.writeFileSync(o.json, `${JSON.stringify(summary, null, 2)}\n`);
