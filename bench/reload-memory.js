@@ -18,10 +18,11 @@ const path = require('node:path');
 const args = process.argv.slice(2);
 const opt = (name, dflt) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : dflt; };
 
-// Resident set in bytes, from the kernel.
+// Resident set in bytes, from the kernel. process.memoryUsage.rss() makes no object:
+// the measurement must not add JavaScript garbage of its own to every reload, or V8
+// sizes its young generation for the script's garbage as well as the detector's.
 function rss() {
-  const m = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync('/proc/self/status', 'utf8'));
-  return m ? Number(m[1]) * 1024 : process.memoryUsage().rss;
+  return process.memoryUsage.rss();
 }
 
 // Smallest, middle and largest of a list of numbers.
@@ -47,14 +48,16 @@ function main() {
   const start = rss();
   // The resident set after every reload; the printed series is [reload, resident MiB,
   // JavaScript heap MiB (V8's total, part of the resident set)] at intervals.
-  const after = [start];
+  // Off V8's heap, so that the series itself is nothing V8 copies or promotes.
+  const after = new Float64Array(reloads + 1);
+  after[0] = start;
   const point = (i) => [i, mib(after[i]), mib(process.memoryUsage().heapTotal)];
   const series = [point(0)];
   const started = Date.now();
   for (let i = 1; i <= reloads; i++) {
     detector.reload();
     detector.detect({ 'user-agent': ua });
-    after.push(rss());
+    after[i] = rss();
     if (i <= 10 || i % every === 0 || i === reloads) series.push(point(i));
   }
   const seconds = (Date.now() - started) / 1000;
@@ -63,8 +66,9 @@ function main() {
   // reload is a phase of that wait: the 40-reload figure gives the largest of the first
   // 40 as well as the 40th, and the growth after reload 100 compares the spread of
   // reloads 101 to 200 with that of the last 100.
-  const first40 = spread(after.slice(1, 41).map(mib));
-  const windows = reloads >= 300 ? { from: spread(after.slice(101, 201).map(mib)), last: spread(after.slice(-100).map(mib)) } : null;
+  const mibs = (list) => Array.from(list, mib);
+  const first40 = spread(mibs(after.subarray(1, 41)));
+  const windows = reloads >= 300 ? { from: spread(mibs(after.subarray(101, 201))), last: spread(mibs(after.subarray(-100))) } : null;
   const summary = {
     path: kind, preset, reloads, fileMiB: mib(size), node: process.version, date: new Date().toISOString(), seconds,
     residentMiB: { beforeConstruction: mib(before), start: mib(start), end: mib(after[reloads]), series },

@@ -15,15 +15,23 @@
 // Reported: detections, reloads accepted and refused (by the workers and by the main
 // thread's own engine), errors (thrown detections, values of no single data set,
 // refusals that do not name the file, accepted damaged files; must be 0), and the
-// resident set after the warm-up (--warmup seconds, default a tenth of the run, at
-// least 30 and at most 60: the workers' heaps and allocator arenas grow to their
-// working size in the first half minute) and at the end, which must agree within
+// resident set after the warm-up (--warmup seconds, default a fifth of the run, at
+// least 30 and at most 120: the workers' V8 heaps grow to their working size in the
+// first minute or so, a young generation doubling for the last time at about 70 s
+// with four workers) and at the end, which must agree within
 // 10%, with the resident set every 10 seconds beside them. Each of the two is the
 // median of the samples of 10 seconds (one per replacement): all engines reload at
 // once after a replacement, each holding two data sets while it builds the next, and a
 // retired data set may wait for its last results to be collected, so one sample is a
 // phase of that cycle rather than the level of memory. Exit status 1
 // when there are errors or the resident set grew by more than 10%.
+//
+// Beside them: every 10 s the V8 heaps of the main thread and of the workers (total,
+// used, young generation), and the two medians of the resident set outside those heaps
+// (the data sets, the allocator's arenas, code): V8 sizes its heaps by the allocation
+// and survival it sees, so under full load a worker's young generation doubles to its
+// largest some time into the run, and its old generation rises and falls between full
+// collections; the part outside the heaps shows the engine's own memory without them.
 //
 // The APIs are a table (API below): each gives a worker an engine over a file, a way
 // to reload it and a detection of one request, so that another path of detection can
@@ -32,6 +40,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const v8 = require('node:v8');
 const { Worker, isMainThread, parentPort, workerData } = require('node:worker_threads');
 
 const ROOT = path.join(__dirname, '..');
@@ -158,6 +167,16 @@ function makeVariants(valid, texts) {
   });
 }
 
+// What one isolate holds, in MiB: V8's heap (reserved, used, the young generation's
+// semi-spaces), the external memory reported to it and what V8 itself has from malloc.
+function heapFigures() {
+  const h = v8.getHeapStatistics();
+  const young = v8.getHeapSpaceStatistics().find((s) => s.space_name === 'new_space');
+  const mib = (b) => Number((b / 1048576).toFixed(1));
+  return { total: mib(h.total_heap_size), used: mib(h.used_heap_size), young: mib(young ? young.space_size : 0),
+    external: mib(h.external_memory), malloced: mib(h.malloced_memory) };
+}
+
 // ---- the worker ----------------------------------------------------------------
 
 function worker() {
@@ -169,7 +188,7 @@ function worker() {
   let seen = Atomics.load(flags, 1);
   let i = 0;
   const report = () => {
-    parentPort.postMessage({ type: 'tally', tally });
+    parentPort.postMessage({ type: 'tally', tally, heap: heapFigures() });
     tally.detections = 0; tally.accepted = 0; tally.refused = 0; tally.errors = 0; tally.mixed = 0; tally.unnamed = 0;
     tally.samples = [];
   };
@@ -254,9 +273,11 @@ async function main() {
   const totals = { detections: 0, accepted: 0, refused: 0, errors: 0, mixed: 0, unnamed: 0, samples: [] };
   const workers = [];
   const exits = [];
+  const workerHeaps = [];
   for (let w = 0; w < o.workers; w++) {
     const t = new Worker(__filename, { workerData: { file, preset: o.preset, api: o.api, expected, control } });
     t.on('message', (msg) => {
+      workerHeaps[w] = msg.heap;
       for (const k of ['detections', 'accepted', 'refused', 'errors', 'mixed', 'unnamed']) totals[k] += msg.tally[k];
       for (const s of msg.tally.samples) if (totals.samples.length < 10) totals.samples.push(s);
     });
@@ -269,14 +290,26 @@ async function main() {
 
   const main = { accepted: 0, refused: 0, unnamed: 0, damagedAccepted: 0 };
   const started = Date.now();
-  const warmup = (o.warmup !== null ? o.warmup : Math.min(60, Math.max(30, o.duration * 0.1))) * 1000;
+  const warmup = (o.warmup !== null ? o.warmup : Math.min(120, Math.max(30, o.duration * 0.2))) * 1000;
   let rssStart = null;
   let rssPeak = 0;
   const window = 10000;
   const startSamples = [];
+  const startOutside = [];
   let endSamples = [];
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const rssTrace = [];
+  // The samples of each 10-second window since the start, for the medians of the run.
+  const windows = [];
+  // Every 10 s: the resident set, and the V8 heaps of the main thread and of the
+  // workers together (each worker's figures of its last report).
+  const heapTrace = [];
+  const sumHeaps = (list) => {
+    const out = { total: 0, used: 0, young: 0, external: 0, malloced: 0 };
+    for (const h of list) if (h) for (const k of Object.keys(out)) out[k] += h[k];
+    for (const k of Object.keys(out)) out[k] = Number(out[k].toFixed(1));
+    return out;
+  };
   let lastLine = started;
   await new Promise((resolve) => {
     const tick = setInterval(() => {
@@ -293,15 +326,26 @@ async function main() {
       }
       const rss = process.memoryUsage().rss / 1048576;
       rssPeak = Math.max(rssPeak, rss);
-      if (now - started >= warmup && now - started < warmup + window) startSamples.push(rss);
-      endSamples.push([now, rss]);
+      // The part outside V8's heaps: the resident set less what the heaps of the main
+      // thread and of the workers hold (each worker's figure of its last report).
+      const outside = rss - (v8.getHeapStatistics().total_heap_size / 1048576 + workerHeaps.reduce((a, h) => a + (h ? h.total : 0), 0));
+      if (now - started >= warmup && now - started < warmup + window) {
+        startSamples.push(rss);
+        startOutside.push(outside);
+      }
+      endSamples.push([now, rss, outside]);
+      const w = Math.floor((now - started) / window);
+      (windows[w] = windows[w] || []).push([rss, outside]);
       if (endSamples.length > 1 && endSamples[0][0] < now - window) endSamples = endSamples.filter(([t]) => t >= now - window);
       if (rssStart === null && now - started >= warmup + window) rssStart = median(startSamples);
       if (now - lastLine >= 10000) {
         lastLine = now;
         rssTrace.push(Math.round(rss));
-        process.stderr.write(`soak: ${((now - started) / 1000).toFixed(0)} s, ${totals.detections} detections, ` +
-          `${replacements} replacements, resident ${rss.toFixed(0)} MiB\n`);
+        const heaps = { seconds: Math.round((now - started) / 1000), rss: Math.round(rss), main: heapFigures(), workers: sumHeaps(workerHeaps) };
+        heapTrace.push(heaps);
+        process.stderr.write(`soak: ${heaps.seconds} s, ${totals.detections} detections, ` +
+          `${replacements} replacements, resident ${rss.toFixed(0)} MiB; V8 heaps MiB total/used/young: main ` +
+          `${heaps.main.total}/${heaps.main.used}/${heaps.main.young}, workers ${heaps.workers.total}/${heaps.workers.used}/${heaps.workers.young}\n`);
       }
       if (now - started >= o.duration * 1000) {
         clearInterval(tick);
@@ -312,6 +356,8 @@ async function main() {
   const rssLast = process.memoryUsage().rss / 1048576;
   if (rssStart === null && startSamples.length) rssStart = median(startSamples);
   const rssEnd = endSamples.length ? median(endSamples.map(([, r]) => r)) : rssLast;
+  const outsideStart = startOutside.length ? median(startOutside) : null;
+  const outsideEnd = endSamples.length ? median(endSamples.map(([, , x]) => x)) : null;
   Atomics.store(flags, 0, 1);
   await Promise.all(exits);
   const seconds = (Date.now() - started) / 1000;
@@ -328,7 +374,11 @@ async function main() {
       damagedAccepted: main.damagedAccepted },
     residentMiB: { warmupSeconds: warmup / 1000, windowSeconds: window / 1000, afterWarmup: rssStart && Math.round(rssStart),
       end: Math.round(rssEnd), last: Math.round(rssLast), peak: Math.round(rssPeak),
-      growth: Number((growth * 100).toFixed(1)), every10s: rssTrace },
+      growth: Number((growth * 100).toFixed(1)), every10s: rssTrace,
+      outsideV8Heaps: { afterWarmup: outsideStart && Math.round(outsideStart), end: outsideEnd && Math.round(outsideEnd) },
+      // Per 10-second window from the start: [median resident, median outside the V8 heaps].
+      mediansEvery10s: Array.from(windows, (list) => (list ? [Math.round(median(list.map(([r]) => r))), Math.round(median(list.map(([, x]) => x)))] : null)) },
+    heapsEvery10s: heapTrace,
     samples: totals.samples,
   };
   if (o.json) fs.writeFileSync(o.json, `${JSON.stringify(summary, null, 2)}\n`);
@@ -337,7 +387,8 @@ async function main() {
     `${replacements} replacements (${summary.damagedReplacements} damaged); worker reloads ${totals.accepted} accepted / ` +
     `${totals.refused} refused; main reloads ${main.accepted} accepted / ${main.refused} refused; errors ${errors}; ` +
     `resident ${summary.residentMiB.afterWarmup} MiB after the warm-up, ${summary.residentMiB.end} MiB at the end ` +
-    `(${summary.residentMiB.growth}%; medians of 10 s), last sample ${summary.residentMiB.last} MiB, peak ${summary.residentMiB.peak} MiB`);
+    `(${summary.residentMiB.growth}%; medians of 10 s), last sample ${summary.residentMiB.last} MiB, peak ${summary.residentMiB.peak} MiB; ` +
+    `outside the V8 heaps ${summary.residentMiB.outsideV8Heaps.afterWarmup} -> ${summary.residentMiB.outsideV8Heaps.end} MiB`);
   for (const s of totals.samples) console.log(`  ${s}`);
   process.exitCode = errors === 0 && growth <= 0.1 ? 0 : 1;
 }

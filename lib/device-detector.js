@@ -286,6 +286,19 @@ function resultMaker(names) {
   return new Function('v', `return { ${fields.join(', ')} };`);
 }
 
+// True when a description gives the evidence keys, hint headers and component names a
+// detector has already learnt, in the same order. A reload of the same kind of data then
+// keeps what it learnt and makes nothing that outlives the reload: what a reload keeps,
+// V8 copies and moves to its old generation, and a server reloading often grows its
+// heaps by it.
+function learnedAlike(detector, info) {
+  const sameList = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
+  if (info.keys.length !== detector._accepted.size) return false;
+  let i = 0;
+  for (const key of detector._accepted) if (key !== info.keys[i++]) return false;
+  return sameList(info.hintHeaders, detector._hintHeaders) && sameList(info.componentNames, detector._componentNames);
+}
+
 class DeviceDetector extends EventEmitter {
   constructor(options) {
     super();
@@ -687,7 +700,7 @@ class DeviceDetector extends EventEmitter {
     // The object interface's engine keeps its property selection through the refresh.
     if (this._direct) this._direct.commit();
     else this._replace(source, info);
-    this._learn(info);
+    if (!this._direct || !learnedAlike(this, info)) this._learn(info);
     const [year, month, day] = info.published;
     const detail = {
       source: typeof source === 'string' ? source : null,

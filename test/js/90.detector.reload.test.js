@@ -69,6 +69,28 @@ for (const direct of [true, false]) {
   });
 }
 
+// What a detector knows of its data beside the values: the headers it reads, the hints
+// it asks for and the components its explanations name.
+function learnt(d) {
+  return { headerNames: d.headerNames, hintHeaders: d.hintHeaders, components: d.explain(request).components.map((c) => c.name) };
+}
+
+for (const direct of [true, false]) {
+  test(`reload takes the headers, hints and components of the new data, and keeps them for data alike (${direct ? 'direct' : 'object interface'})`, { skip }, () => {
+    const open = (name) => {
+      if (!direct) process.env.QVX_DIRECT = '0';
+      try { return new DeviceDetector({ properties: ['IsMobile'], dataFile: fixturePath(name) }); } finally { delete process.env.QVX_DIRECT; }
+    };
+    const d = open('tiny');
+    assert.equal(d.direct, direct);
+    // headers and the basic fixture differ from tiny and from each other in all three.
+    for (const name of ['headers', 'headers', undefined, 'tiny', undefined]) {
+      d.reload(fixturePath(name));
+      assert.deepEqual(learnt(d), learnt(open(name)), `after a reload to ${name || 'basic'}`);
+    }
+  });
+}
+
 test('watch: a file renamed onto the data file is loaded; a damaged one is refused', { skip }, async () => {
   const dir = tempDir();
   const file = path.join(dir, 'device.hash');
