@@ -275,6 +275,22 @@ function isUnknown(value, acceptCH) {
 // Node-API call per element.
 function collectValues(...values) { return values; }
 
+// The direct addon's assembling function for a data set: from the arrays of values of
+// each of its `components` (the arguments c0, c1, ...) and the device id, the array of
+// values of a result. `layout` gives per result property [component, position] in
+// those arrays, or null for a property the data lacks.
+function valueAssembler(layout, components) {
+  const at = (e) => {
+    if (e === null) return 'null';
+    const [c, i] = e;
+    if (!Number.isInteger(c) || !Number.isInteger(i) || c < 0 || c >= components || i < 0) throw new Error('a bad layout of values');
+    return `c${c}[${i}]`;
+  };
+  const params = Array.from({ length: components }, (_, c) => `c${c}`);
+  // eslint-disable-next-line no-new-func
+  return new Function(...params, 'id', `return [${[...layout.map(at), 'id'].join(', ')}];`);
+}
+
 // A function that makes a result from the direct addon's array of values (property
 // order, then the device id): one object literal with the names written in, so every
 // result shares one shape and no name string is made per request.
@@ -338,7 +354,7 @@ class DeviceDetector extends EventEmitter {
         try { info = this._direct.prepare(source, names); } catch (e) { throw refused(source, e); }
         this._direct.commit();
       }
-      this._direct.select(names, collectValues);
+      this._direct.select(names, collectValues, valueAssembler);
       this._make = resultMaker(names);
       // Where the array of values keeps the result made of it (after the device id).
       this._keptAt = names.length + 1;

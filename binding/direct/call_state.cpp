@@ -162,6 +162,26 @@ void CallState::finish() {
 	texts.clear();
 }
 
+int CallState::componentOf(napi_env env, size_t index) {
+	const int required = set->requiredIndex[index];
+	if (required < 0) return -1;
+	const quorvexDataSetHash *dataSet = results->dataSet;
+	if (dataSet->b.available == nullptr || (uint32_t)required >= dataSet->b.available->count) return -1;
+	QUORVEX_EXCEPTION_CREATE;
+	quorvexCollectionItem item;
+	quorvexCollectionItemInit(&item);
+	const quorvexProperty *property = quorvexPropertyGet(dataSet->properties,
+		dataSet->b.available->items[required].propertyIndex, &item, exception);
+	if (property == nullptr || QUORVEX_EXCEPTION_FAILED(exception)) {
+		quorvexCollectionRelease(&item);
+		throwError(env, "the data set's property could not be read");
+		return -2;
+	}
+	const int component = property->componentIndex;
+	quorvexCollectionRelease(&item);
+	return component;
+}
+
 bool CallState::deviceId(napi_env env, char *id) const {
 	std::memset(id, 0, QUORVEX_HASH_DEVICE_ID_SIZE);
 	QUORVEX_EXCEPTION_CREATE;

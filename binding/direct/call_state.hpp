@@ -43,6 +43,10 @@ public:
 	// means unknown, with *reason the text why. Empty (nullptr) with an exception pending.
 	napi_value valueOf(napi_env env, const ResultProperty &p, size_t index, const char **reason);
 
+	// The component of the result property (its index among the detector's result
+	// properties), -1 when the data lacks it; -2 with an exception pending.
+	int componentOf(napi_env env, size_t index);
+
 	// Writes the device id of the results into id (QUORVEX_HASH_DEVICE_ID_SIZE bytes).
 	// False with an exception pending when the core cannot give it.
 	bool deviceId(napi_env env, char *id) const;

@@ -10,9 +10,12 @@
  *       concurrency }) and the property selection (an array of names, null for all);
  *       `mask` is a Uint32Array whose first element gets each detection's hints present
  *   describe()            what the served data set tells of itself (DataSet)
- *   select(names, collect)  the properties of every result, in order (once), and the
- *       function that gathers the values of a result into an array, `(...v) => v`
- *       (one call of it costs less than setting each element through Node-API)
+ *   select(names, collect, assemble)  the properties of every result, in order (once);
+ *       the function that gathers values into an array, `(...v) => v` (one call of it
+ *       costs less than setting each element through Node-API); and the function that
+ *       makes, for a layout (per result property [component, position], or null for
+ *       one the data lacks), a function of the component arrays and the device id that
+ *       gives the result array
  *   detect(input, keys, query)   the values in property order, then the device id
  *       (`keys`: Object.keys of a plain object input, or undefined; `query`: a query
  *       string, or undefined). A detection without overrides gives the same array
@@ -110,6 +113,14 @@ private:
 	// The values of the detection the lease holds, as detect gives them, with the hints
 	// present written to the mask. Null with an exception pending.
 	napi_value values(napi_env env, const std::shared_ptr<DataSet> &set, CallState &state);
+	// The values of a detection without overrides put together from the values of each
+	// component, kept per component and profile. Null with an exception pending; *used
+	// false (nothing pending) when the data set's layout does not allow it.
+	napi_value assembled(napi_env env, const std::shared_ptr<DataSet> &set, CallState &state, const ResultKey &key,
+		napi_value id, bool *used);
+	// Gathers the values into an array through the collecting function. Null with an
+	// exception pending.
+	napi_value collected(napi_env env, size_t count, napi_value *values);
 	// Makes the data set the one served.
 	void serve(std::shared_ptr<DataSet> set);
 
@@ -122,6 +133,7 @@ private:
 	napi_ref maskRef = nullptr;
 	uint32_t *mask = nullptr;
 	napi_ref collectRef = nullptr;
+	napi_ref assembleRef = nullptr;
 	// The slot of "header.user-agent" in the served data set's table, -1 when it reads
 	// no User-Agent; set with every data set served.
 	int userAgentSlot = -1;
@@ -327,6 +339,7 @@ void Detector::release(napi_env env, void *data, void *) {
 	if (--detector->holders > 0) return;
 	if (detector->maskRef != nullptr) napi_delete_reference(env, detector->maskRef);
 	if (detector->collectRef != nullptr) napi_delete_reference(env, detector->collectRef);
+	if (detector->assembleRef != nullptr) napi_delete_reference(env, detector->assembleRef);
 	delete detector;
 }
 
@@ -336,17 +349,18 @@ napi_value Detector::describe(napi_env env, napi_callback_info info) {
 }
 
 napi_value Detector::select(napi_env env, napi_callback_info info) {
-	size_t argc = 2;
-	napi_value argv[2] = { nullptr, nullptr };
+	size_t argc = 3;
+	napi_value argv[3] = { nullptr, nullptr, nullptr };
 	Detector *d = self(env, info, &argc, argv);
 	if (d == nullptr) return nullptr;
 	std::vector<std::string> names;
 	bool given = false;
 	if (!namesOf(env, argc > 0 ? argv[0] : nullptr, names, given)) return nullptr;
-	napi_valuetype collectType = napi_undefined;
+	napi_valuetype collectType = napi_undefined, assembleType = napi_undefined;
 	if (argc > 1) napi_typeof(env, argv[1], &collectType);
-	if (!given || collectType != napi_function) {
-		throwType(env, "select(names, collect)");
+	if (argc > 2) napi_typeof(env, argv[2], &assembleType);
+	if (!given || collectType != napi_function || assembleType != napi_function) {
+		throwType(env, "select(names, collect, assemble)");
 		return nullptr;
 	}
 	if (d->selected) {
@@ -366,6 +380,7 @@ napi_value Detector::select(napi_env env, napi_callback_info info) {
 		properties.push_back(std::move(p));
 	}
 	if (napi_create_reference(env, argv[1], 1, &d->collectRef) != napi_ok) return nullptr;
+	if (napi_create_reference(env, argv[2], 1, &d->assembleRef) != napi_ok) return nullptr;
 	d->current->mapResults(properties);
 	d->properties = std::move(properties);
 	d->selected = true;
@@ -449,32 +464,155 @@ napi_value Detector::values(napi_env env, const std::shared_ptr<DataSet> &set, C
 	}
 	char id[QUORVEX_HASH_DEVICE_ID_SIZE];
 	if (!state.deviceId(env, id)) return nullptr;
-	// The values go to the collecting function in one call: making them never runs
-	// JavaScript, so the handles stay as they are until then.
-	const size_t n = properties.size();
-	std::vector<napi_value> argv(n + 1);
-	const char *reason;
-	for (size_t i = 0; i < n; i++) {
-		argv[i] = state.valueOf(env, properties[i], i, &reason);
-		if (argv[i] == nullptr) return nullptr;
+	napi_value idValue = textValue(env, id, strnlen(id, sizeof(id)));
+	if (idValue == nullptr) return nullptr;
+	bool used = false;
+	if (cacheable) {
+		list = assembled(env, set, state, key, idValue, &used);
+		if (used && list == nullptr) return nullptr;
 	}
-	argv[n] = textValue(env, id, strnlen(id, sizeof(id)));
-	if (argv[n] == nullptr) return nullptr;
-	napi_value collect = nullptr, undefined = nullptr;
+	if (!used) {
+		// The values go to the collecting function in one call: making them never runs
+		// JavaScript, so the handles stay as they are until then.
+		const size_t n = properties.size();
+		std::vector<napi_value> argv(n + 1);
+		const char *reason;
+		for (size_t i = 0; i < n; i++) {
+			argv[i] = state.valueOf(env, properties[i], i, &reason);
+			if (argv[i] == nullptr) return nullptr;
+		}
+		argv[n] = idValue;
+		if ((list = collected(env, argv.size(), argv.data())) == nullptr) return nullptr;
+	}
+	if (cacheable) set->cache.results.add(env, key, list);
+	*mask = hints;
+	return list;
+}
+
+napi_value Detector::collected(napi_env env, size_t count, napi_value *values) {
+	napi_value collect = nullptr, undefined = nullptr, out = nullptr;
 	if (collectRef == nullptr || napi_get_reference_value(env, collectRef, &collect) != napi_ok || collect == nullptr) {
 		throwError(env, "the result properties are not selected");
 		return nullptr;
 	}
 	napi_get_undefined(env, &undefined);
-	if (napi_call_function(env, undefined, collect, argv.size(), argv.data(), &list) != napi_ok) {
+	if (napi_call_function(env, undefined, collect, count, values, &out) != napi_ok) {
 		bool pending = false;
 		napi_is_exception_pending(env, &pending);
 		if (!pending) throwError(env, "the values of the result could not be gathered");
 		return nullptr;
 	}
-	if (cacheable) set->cache.results.add(env, key, list);
-	*mask = hints;
-	return list;
+	return out;
+}
+
+napi_value Detector::assembled(napi_env env, const std::shared_ptr<DataSet> &set, CallState &state, const ResultKey &key,
+	napi_value id, bool *used) {
+	*used = true;
+	// A failure of Node-API itself, with no exception of its own, is still reported.
+	auto fail = [env](const char *what) -> napi_value {
+		bool pending = false;
+		napi_is_exception_pending(env, &pending);
+		if (!pending) throwError(env, what);
+		return nullptr;
+	};
+	ValueCache &cache = set->cache;
+	ComponentLayout &layout = cache.layout;
+	const size_t n = properties.size();
+	if (!layout.ready) {
+		// Learnt from the first detection on the data set: the layout is the data's. A
+		// property of a component the key does not cover leaves the layout unusable:
+		// the values are then made one by one.
+		ComponentLayout made;
+		made.members.resize(key.count);
+		made.componentOf.resize(n);
+		made.positionOf.resize(n);
+		for (size_t i = 0; i < n && !made.members.empty(); i++) {
+			const int c = state.componentOf(env, i);
+			if (c == -2) return nullptr;
+			if (c >= (int)key.count) {
+				made.members.clear();
+				break;
+			}
+			made.componentOf[i] = c;
+			if (c >= 0) {
+				made.positionOf[i] = (uint32_t)made.members[(size_t)c].size();
+				made.members[(size_t)c].push_back((uint32_t)i);
+			}
+		}
+		made.ready = true;
+		layout = std::move(made);
+	}
+	if (layout.members.size() != key.count) {
+		*used = false;
+		return nullptr;
+	}
+	napi_value undefined = nullptr;
+	napi_get_undefined(env, &undefined);
+	napi_value assembler = nullptr;
+	if (cache.assembler == nullptr || napi_get_reference_value(env, cache.assembler, &assembler) != napi_ok ||
+		assembler == nullptr) {
+		napi_value assemble = nullptr, description[2] = { nullptr, nullptr };
+		if (assembleRef == nullptr || napi_get_reference_value(env, assembleRef, &assemble) != napi_ok || assemble == nullptr) {
+			*used = false;
+			return nullptr;
+		}
+		if (napi_create_array_with_length(env, n, &description[0]) != napi_ok ||
+			napi_create_uint32(env, key.count, &description[1]) != napi_ok) {
+			return fail("the layout of the values could not be made");
+		}
+		for (size_t i = 0; i < n; i++) {
+			napi_value entry = nullptr;
+			if (layout.componentOf[i] < 0) napi_get_null(env, &entry);
+			else {
+				napi_value c = nullptr, at = nullptr;
+				if (napi_create_array_with_length(env, 2, &entry) != napi_ok ||
+					napi_create_uint32(env, (uint32_t)layout.componentOf[i], &c) != napi_ok ||
+					napi_create_uint32(env, layout.positionOf[i], &at) != napi_ok ||
+					napi_set_element(env, entry, 0, c) != napi_ok || napi_set_element(env, entry, 1, at) != napi_ok) {
+					return fail("the layout of the values could not be made");
+				}
+			}
+			if (napi_set_element(env, description[0], (uint32_t)i, entry) != napi_ok) {
+				return fail("the layout of the values could not be made");
+			}
+		}
+		if (napi_call_function(env, undefined, assemble, 2, description, &assembler) != napi_ok) {
+			return fail("the assembling function could not be made");
+		}
+		napi_valuetype type = napi_undefined;
+		napi_typeof(env, assembler, &type);
+		if (type != napi_function) return fail("the assembling function is not a function");
+		if (cache.assembler != nullptr) napi_delete_reference(env, cache.assembler);
+		cache.assembler = nullptr;
+		if (napi_create_reference(env, assembler, 1, &cache.assembler) != napi_ok) {
+			cache.assembler = nullptr;
+			return fail("the assembling function could not be kept");
+		}
+		cache.assemblerEnv = env;
+	}
+	// The arguments: one array per component (undefined for a component without result
+	// properties), then the device id.
+	std::vector<napi_value> argv(key.count + 1, undefined);
+	for (uint32_t c = 0; c < key.count; c++) {
+		const std::vector<uint32_t> &members = layout.members[c];
+		if (members.empty()) continue;
+		const ComponentKey ckey{ c, key.offsets[c] };
+		if (cache.components.find(env, ckey, &argv[c])) continue;
+		std::vector<napi_value> values(members.size());
+		const char *reason;
+		for (size_t j = 0; j < members.size(); j++) {
+			values[j] = state.valueOf(env, properties[members[j]], members[j], &reason);
+			if (values[j] == nullptr) return nullptr;
+		}
+		if ((argv[c] = collected(env, values.size(), values.data())) == nullptr) return nullptr;
+		cache.components.add(env, ckey, argv[c]);
+	}
+	argv[key.count] = id;
+	napi_value out = nullptr;
+	if (napi_call_function(env, undefined, assembler, argv.size(), argv.data(), &out) != napi_ok) {
+		return fail("the values of the result could not be put together");
+	}
+	return out;
 }
 
 napi_value Detector::explain(napi_env env, napi_callback_info info) {

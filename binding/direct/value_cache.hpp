@@ -1,9 +1,14 @@
 /* The value cache of the direct addon: JavaScript values made once and given again
  * while the data set they come from serves.
  *
- * Result arrays are kept, keyed by the profile offsets that answer for each component
- * of a detection without overrides: those alone decide the values. The key is held in
- * the entry itself, so a lookup compares it without following another pointer.
+ * - Result arrays, keyed by the profile offsets that answer for each component of a
+ *   detection without overrides: those alone decide the values. The key is held in
+ *   the entry itself, so a lookup compares it without following another pointer.
+ * - Component arrays: the values of the result properties of one component, keyed by
+ *   the component and the offset of the profile that answers for it. A new result
+ *   array is put together from them (by an assembling function made for the data set's
+ *   layout), so on a long tail, where whole devices seldom repeat but platforms,
+ *   browsers and crawlers do, most values of a new device are not read again.
  *
  * Each value is held by a Node-API reference, the quickest way back to it. Such a
  * reference holds objects only (up to Node-API 9, and for an addon built for it on
@@ -172,15 +177,59 @@ struct ResultKeyHash {
 	}
 };
 
+// A component and the offset of the profile that answers for it (negative: none).
+struct ComponentKey {
+	uint32_t component = 0;
+	int32_t offset = 0;
+	bool operator==(const ComponentKey &other) const { return component == other.component && offset == other.offset; }
+};
+
+struct ComponentKeyHash {
+	size_t operator()(const ComponentKey &k) const {
+		return (size_t)((((uint64_t)k.component << 32) | (uint32_t)k.offset) * 0x9E3779B97F4A7C15ull);
+	}
+};
+
+// Where the result properties of the detector stand among the data set's components:
+// per result property its component (-1 for a property the data lacks, always null)
+// and its position in that component's array; per component its result properties.
+struct ComponentLayout {
+	std::vector<int> componentOf;
+	std::vector<uint32_t> positionOf;
+	std::vector<std::vector<uint32_t>> members;
+	bool ready = false;
+};
+
 // Entries per generation.
 constexpr size_t cachedResultsPerGeneration = 4096;
+constexpr size_t cachedComponentsPerGeneration = 4096;
 
 struct ValueCache {
-	GenerationCache<ResultKey, ResultKeyHash> results{ cachedResultsPerGeneration };
+	ValueCache() = default;
+	ValueCache(const ValueCache &) = delete;
+	ValueCache &operator=(const ValueCache &) = delete;
+	~ValueCache() { dropAssembler(); }
 
-	// The data set replaced: nothing cached may answer any more.
+	GenerationCache<ResultKey, ResultKeyHash> results{ cachedResultsPerGeneration };
+	GenerationCache<ComponentKey, ComponentKeyHash> components{ cachedComponentsPerGeneration };
+	ComponentLayout layout;
+	// The function that makes a result array of component arrays for this layout.
+	napi_ref assembler = nullptr;
+	napi_env assemblerEnv = nullptr;
+
+	// The data set replaced, or its result properties mapped anew: nothing cached may
+	// answer any more.
 	void replaced() {
 		results.replaced();
+		components.replaced();
+		layout = ComponentLayout();
+		dropAssembler();
+	}
+
+private:
+	void dropAssembler() {
+		if (assembler != nullptr && assemblerEnv != nullptr) napi_delete_reference(assemblerEnv, assembler);
+		assembler = nullptr;
 	}
 };
 
