@@ -36,7 +36,7 @@ typedef struct quorvex_hash_node_filters_t {
 } quorvexHashNodeFilters;
 
 /* Builds filters for the nodes laid end to end from the start of the bytes, stopping at
- * the first record that does not fit. Two to four bytes (rounded up to eight) are
+ * the first record that does not fit. Two to four bytes (in whole 32-bit words) are
  * allocated per record of a filtered node, at most half the record's own size, so the
  * filters never outgrow the nodes. Returns STATUS_SUCCESS or
  * STATUS_INSUFFICIENT_MEMORY, with the filters empty on failure. */
