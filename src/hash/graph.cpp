@@ -491,14 +491,14 @@ QUORVEX_AVX2 int64_t singleCodeBlocks(const uint32_t *prefix, uint32_t window, i
  * position). */
 template <bool OneWord, typename Test>
 QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
-	const uint64_t *bits, uint32_t wordMask, Test test) {
+	const uint32_t *bits, uint32_t wordMask, Test test) {
 	const __m256i power = _mm256_set1_epi32((int32_t)quorvexHashPowers[window]);
 	const __m256i scrambleLow = _mm256_set1_epi64x(INT64_C(0x7F4A7C15));
 	const __m256i scrambleHigh = _mm256_set1_epi32((int32_t)UINT32_C(0x9E3779B9));
 	const __m256i words = _mm256_set1_epi32((int32_t)wordMask);
-	const __m256i sixBits = _mm256_set1_epi32(63);
-	const __m256i one = _mm256_set1_epi64x(1);
-	const long long *base = (const long long *)bits;
+	const __m256i fiveBits = _mm256_set1_epi32(31);
+	const __m256i one = _mm256_set1_epi32(1);
+	const int32_t *base = (const int32_t *)bits;
 	int64_t p = *position;
 	for (; p + 7 <= end; p += 8) {
 		const __m256i h = hashesOfEight(prefix, p, window, power);
@@ -508,32 +508,24 @@ QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int
 		const __m256i low = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
 		const __m256i high = _mm256_add_epi32(_mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA),
 			_mm256_mullo_epi32(h, scrambleHigh));
-		const __m256i word = _mm256_and_si256(high, words);
-		const __m256i bit1 = _mm256_and_si256(low, sixBits);
-		const __m256i bit2 = _mm256_and_si256(_mm256_srli_epi32(low, 6), sixBits);
-		const __m256i maskLow = _mm256_or_si256(
-			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(bit1))),
-			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(bit2))));
-		const __m256i maskHigh = _mm256_or_si256(
-			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(bit1, 1))),
-			_mm256_sllv_epi64(one, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(bit2, 1))));
-		__m256i gotLow, gotHigh;
+		const __m256i mask = _mm256_or_si256(
+			_mm256_sllv_epi32(one, _mm256_and_si256(low, fiveBits)),
+			_mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(low, 5), fiveBits)));
+		__m256i got;
 		if (OneWord) {
-			/* A filter of one word (nodes of up to four codes): every probe reads it. */
-			gotLow = gotHigh = _mm256_set1_epi64x(base[0]);
-			(void)word;
+			/* A filter of one word (nodes of up to two codes): every probe reads it. */
+			got = _mm256_set1_epi32(base[0]);
+			(void)high;
+			(void)words;
 		} else {
-			/* Eight plain loads: faster here than two gathers, which wait for all their words. */
+			/* Eight plain loads: faster here than a gather, which waits for all its words. */
 			uint32_t at[8];
-			_mm256_storeu_si256((__m256i *)at, word);
-			gotLow = _mm256_set_epi64x(base[at[3]], base[at[2]], base[at[1]], base[at[0]]);
-			gotHigh = _mm256_set_epi64x(base[at[7]], base[at[6]], base[at[5]], base[at[4]]);
+			_mm256_storeu_si256((__m256i *)at, _mm256_and_si256(high, words));
+			got = _mm256_set_epi32(base[at[7]], base[at[6]], base[at[5]], base[at[4]],
+				base[at[3]], base[at[2]], base[at[1]], base[at[0]]);
 		}
-		const int passLow = _mm256_movemask_pd(_mm256_castsi256_pd(
-			_mm256_cmpeq_epi64(_mm256_and_si256(gotLow, maskLow), maskLow)));
-		const int passHigh = _mm256_movemask_pd(_mm256_castsi256_pd(
-			_mm256_cmpeq_epi64(_mm256_and_si256(gotHigh, maskHigh), maskHigh)));
-		unsigned passes = (unsigned)passLow | ((unsigned)passHigh << 4);
+		unsigned passes = (unsigned)_mm256_movemask_ps(_mm256_castsi256_ps(
+			_mm256_cmpeq_epi32(_mm256_and_si256(got, mask), mask)));
 		if (passes != 0) {
 			uint32_t each[8];
 			_mm256_storeu_si256((__m256i *)each, h);
@@ -572,7 +564,7 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 	if (filter != NULL) {
 		/* The filter's fields in locals: the compiler cannot tell that the text and the
 		 * hit index do not alias them. */
-		const uint64_t *bits = filter->bits;
+		const uint32_t *bits = filter->bits;
 		const uint32_t wordMask = filter->wordMask;
 		auto test = [&, bits, wordMask](uint32_t h, int32_t) {
 			const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(h, wordMask);

@@ -18,12 +18,13 @@ int32_t readInt32(const uint8_t *p) {
 
 uint32_t readUint32(const uint8_t *p) { return (uint32_t)readInt32(p); }
 
-/* Words for a node of n records: a power of two holding at least 16 bits per record, so
- * that at most about one window in two hundred of a text the node does not match passes. */
+/* 32-bit words for a node of n records: a power of two holding at least 16 bits per
+ * record, so that about one window in fifty to a hundred of a text the node does not
+ * match passes. */
 uint32_t wordsFor(uint32_t records) {
-	const uint64_t needed = ((uint64_t)records * 16 + 63) / 64;
+	const uint64_t needed = ((uint64_t)records * 16 + 31) / 32;
 	uint32_t words = 1;
-	while (words < needed && words < (UINT32_C(1) << 25)) {
+	while (words < needed && words < (UINT32_C(1) << 26)) {
 		words *= 2;
 	}
 	return words;
@@ -44,7 +45,7 @@ template <typename Visit> void eachNode(const uint8_t *nodes, uint32_t size, Vis
 	}
 }
 
-void setCode(uint64_t *bits, uint32_t wordMask, uint32_t code) {
+void setCode(uint32_t *bits, uint32_t wordMask, uint32_t code) {
 	const quorvexHashNodeFilterProbe probe = quorvexHashNodeFilterProbeOf(code, wordMask);
 	bits[probe.word] |= probe.mask;
 }
@@ -71,14 +72,14 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 	while (slots < count * 2 && slots < UINT32_C(0x80000000)) {
 		slots *= 2;
 	}
-	filters->bits = (uint64_t *)calloc((size_t)words, sizeof(uint64_t));
+	filters->bits = (uint32_t *)calloc((size_t)words, sizeof(uint32_t));
 	filters->slots = (quorvexHashNodeFilter *)calloc(slots, sizeof(quorvexHashNodeFilter));
 	filters->slotMask = slots - 1;
 	if (filters->bits == NULL || filters->slots == NULL) {
 		quorvexHashNodeFiltersFree(filters);
 		return STATUS_INSUFFICIENT_MEMORY;
 	}
-	uint64_t *next = filters->bits;
+	uint32_t *next = filters->bits;
 	eachNode(nodes, size, [&](uint32_t offset, uint32_t records) {
 		if (records < QUORVEX_HASH_NODE_FILTER_MIN_CODES) {
 			return;

@@ -24,19 +24,19 @@
  * cache line. */
 typedef struct quorvex_hash_node_filter_t {
 	uint32_t offset;      /* the node's byte offset in the nodes collection */
-	uint32_t wordMask;    /* words - 1: a power of two words, at least 16 bits per record */
-	const uint64_t *bits; /* null in an empty slot */
+	uint32_t wordMask;    /* words - 1: a power of two 32-bit words, at least 16 bits per record */
+	const uint32_t *bits; /* null in an empty slot */
 } quorvexHashNodeFilter;
 
 typedef struct quorvex_hash_node_filters_t {
 	uint32_t count;                 /* filters held */
 	uint32_t slotMask;              /* slots - 1; a power of two, at least twice count */
 	quorvexHashNodeFilter *slots;   /* open addressing by offset */
-	uint64_t *bits;                 /* one allocation for every filter's bits */
+	uint32_t *bits;                 /* one allocation for every filter's bits */
 } quorvexHashNodeFilters;
 
 /* Builds filters for the nodes laid end to end from the start of the bytes, stopping at
- * the first record that does not fit. Two to four bytes (rounded up to eight) are
+ * the first record that does not fit. Two to four bytes (in whole 32-bit words) are
  * allocated per record of a filtered node, at most half the record's own size, so the
  * filters never outgrow the nodes. Returns STATUS_SUCCESS or
  * STATUS_INSUFFICIENT_MEMORY, with the filters empty on failure. */
@@ -74,23 +74,24 @@ static inline void quorvexHashNodeFiltersPrefetch(const quorvexHashNodeFilters *
 	}
 }
 
-/* Where a code's bits are: one 64-bit word of the filter and two bits in it, all from
- * one scrambling multiply (the word from its high half, the bits from its low twelve
- * bits). Two bits in one word (a blocked filter) let about one absent code in two
- * hundred pass at 16 bits per record, against one in sixteen with one bit, for one
- * memory access still; every pass costs a probe of the node's records, which are far
- * larger than the filter and seldom in cache. A power of two words makes the word a
- * mask of the scramble rather than a second multiply. */
+/* Where a code's bits are: one 32-bit word of the filter and two bits in it, all from
+ * one scrambling multiply (the word from its high half, the bits from its low ten
+ * bits). Two bits in one word (a blocked filter) let one absent code in fifty to a
+ * hundred pass at 16 to 32 bits per record, against one in sixteen with one bit, for
+ * one memory access still; every pass costs a probe of the node's records, which are
+ * far larger than the filter and seldom in cache. A power of two words makes the word a mask of the
+ * scramble rather than a second multiply; 32-bit words let a vector scan build eight
+ * probes' masks in one register. */
 typedef struct quorvex_hash_node_filter_probe_t {
 	uint32_t word;
-	uint64_t mask;
+	uint32_t mask;
 } quorvexHashNodeFilterProbe;
 
 static inline quorvexHashNodeFilterProbe quorvexHashNodeFilterProbeOf(uint32_t code, uint32_t wordMask) {
 	const uint64_t y = (uint64_t)code * UINT64_C(0x9E3779B97F4A7C15);
 	quorvexHashNodeFilterProbe probe;
 	probe.word = (uint32_t)(y >> 32) & wordMask;
-	probe.mask = (UINT64_C(1) << (y & 63)) | (UINT64_C(1) << ((y >> 6) & 63));
+	probe.mask = (UINT32_C(1) << (y & 31)) | (UINT32_C(1) << ((y >> 5) & 31));
 	return probe;
 }
 
