@@ -10,7 +10,7 @@
 //
 //   node bench/soak.js [--api object|direct|detector-object] [--duration 600] [--workers 8] [--interval 100]
 //        [--damaged-every 10] [--preset MaxPerformance] [--data data/default.hash]
-//        [--warmup s] [--json out.json]
+//        [--warmup s] [--worker-old-mb n] [--json out.json]
 //
 // Reported: detections, reloads accepted and refused (by the workers and by the main
 // thread's own engine), errors (thrown detections, values of no single data set,
@@ -111,7 +111,7 @@ const API = {
 
 function parseArgs(argv) {
   const o = { api: 'object', duration: 600, workers: 8, interval: 100, damagedEvery: 10, preset: 'MaxPerformance',
-    data: path.join(ROOT, 'data', 'default.hash'), json: null, warmup: null };
+    data: path.join(ROOT, 'data', 'default.hash'), json: null, warmup: null, workerOldMb: null };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const v = argv[++i];
@@ -125,6 +125,7 @@ function parseArgs(argv) {
     else if (a === '--data') o.data = path.resolve(v);
     else if (a === '--json') o.json = path.resolve(v);
     else if (a === '--warmup') o.warmup = Number(v);
+    else if (a === '--worker-old-mb') o.workerOldMb = Number(v);
     else throw new Error(`unknown option ${a}`);
   }
   if (!API[o.api]) throw new Error(`unknown api ${o.api} (${Object.keys(API).join(', ')})`);
@@ -167,8 +168,8 @@ function makeVariants(valid, texts) {
   });
 }
 
-// What one isolate holds, in MiB: V8's heap (reserved, used, the young generation's
-// semi-spaces), the external memory reported to it and what V8 itself has from malloc.
+// What one isolate holds, in MiB: V8's heap (committed, used, the young generation's
+// new space), the external memory reported to it and what V8 itself has from malloc.
 function heapFigures() {
   const h = v8.getHeapStatistics();
   const young = v8.getHeapSpaceStatistics().find((s) => s.space_name === 'new_space');
@@ -275,7 +276,9 @@ async function main() {
   const exits = [];
   const workerHeaps = [];
   for (let w = 0; w < o.workers; w++) {
-    const t = new Worker(__filename, { workerData: { file, preset: o.preset, api: o.api, expected, control } });
+    // --worker-old-mb bounds each worker's old generation, as a server bounds its workers.
+    const resourceLimits = o.workerOldMb !== null ? { maxOldGenerationSizeMb: o.workerOldMb } : undefined;
+    const t = new Worker(__filename, { workerData: { file, preset: o.preset, api: o.api, expected, control }, resourceLimits });
     t.on('message', (msg) => {
       workerHeaps[w] = msg.heap;
       for (const k of ['detections', 'accepted', 'refused', 'errors', 'mixed', 'unnamed']) totals[k] += msg.tally[k];
@@ -364,7 +367,7 @@ async function main() {
   const errors = totals.errors + totals.mixed + totals.unnamed + main.unnamed + main.damagedAccepted;
   const growth = rssStart === null ? 0 : (rssEnd - rssStart) / rssStart;
   const summary = {
-    api: o.api, preset: o.preset, workers: o.workers, seconds: Math.round(seconds), interval: o.interval,
+    api: o.api, preset: o.preset, workers: o.workers, workerOldMb: o.workerOldMb, seconds: Math.round(seconds), interval: o.interval,
     damagedEvery: o.damagedEvery, data: path.relative(ROOT, o.data), node: process.version, cpus: os.cpus().length,
     date: new Date().toISOString(), replacements, damagedReplacements: Math.floor(replacements / o.damagedEvery),
     detections: totals.detections, detectionsPerSecond: Math.round(totals.detections / seconds),
