@@ -34,7 +34,7 @@ function textOf(key, value, allowArray) {
         throw new TypeError(`evidence "${key}" must be text or an array of text, not an array holding ${typeName(part)}`);
       }
     }
-    const lower = key.toLowerCase();
+    const lower = lowerAscii(key);
     return value.join(lower === 'cookie' || lower === 'header.cookie' ? '; ' : ', ');
   }
   throw new TypeError(`evidence "${key}" must be text${allowArray ? ' or an array of text' : ''}, not ${typeName(value)}`);
@@ -146,7 +146,7 @@ function evidenceOf(input, accepted) {
   for (const name of Object.keys(headers)) {
     const value = headers[name];
     if (value === undefined || value === null) continue;
-    const lower = name.toLowerCase();
+    const lower = lowerAscii(name);
     let key;
     let prefixed = false;
     for (const p of PREFIXES) {
@@ -155,10 +155,11 @@ function evidenceOf(input, accepted) {
     if (prefixed) key = lower.startsWith('header.') ? lower : name;
     else key = `header.${lower}`;
     const isCookie = lower === 'cookie' || lower === 'header.cookie';
-    if (!isCookie && !accepted.has(key.toLowerCase())) continue;
-    const text = textOf(name, value, key.toLowerCase().startsWith('header.'));
+    const read = lowerAscii(key);
+    if (!isCookie && !accepted.has(read)) continue;
+    const text = textOf(name, value, read.startsWith('header.'));
     if (isCookie) cookieHeader = text;
-    if (accepted.has(key.toLowerCase())) out[key.toLowerCase()] = text;
+    if (accepted.has(read)) out[read] = text;
   }
   // Values from the Cookie header and the query string come after the explicit keys.
   if (cookieHeader !== null) addCookies(out, cookieHeader, accepted);
