@@ -180,7 +180,7 @@ async function measuredLoad(s, requests, seconds, a) {
   return {
     rps: r.requests.average, total: r.requests.total, failed: r.errors + r.timeouts + r.non2xx, latencyP99: r.latency.p99,
     // Over the seconds of the load itself (the workers start and stop around it).
-    cpuPerSecond: cpu / (r.duration > 0 ? r.duration * 1e6 : after.at - before.at), cpuPerRequest: r.requests.total ? cpu / r.requests.total : null,
+    cpuPerSecond: cpu / (r.duration > 0 ? r.duration * 1e6 : after.at - before.at), cpuPerRequest: r.requests.total ? cpu / r.requests.total : Infinity,
   };
 }
 
