@@ -17,7 +17,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const EventEmitter = require('node:events');
-const { evidenceOf, isRequest, normaliseInput } = require('./evidence');
+const { evidenceOf, isRequest, normaliseInput, keysRead } = require('./evidence');
 const UNKNOWN_REASON = 'The reason for missing values is unknown.';
 // Where the data's value means unknown the results give null, with this reason.
 const UNKNOWN_VALUE_REASON = "The data's value for this property means unknown.";
@@ -430,10 +430,10 @@ class DeviceDetector extends EventEmitter {
         const url = input.url;
         const q = typeof url === 'string' ? url.indexOf('?') : -1;
         const { headers } = input;
-        v = this._direct.detect(headers, Array.isArray(headers) ? undefined : Object.keys(headers),
+        v = this._direct.detect(headers, Array.isArray(headers) ? undefined : keysRead(headers, this._accepted),
           q >= 0 ? url.slice(q + 1) : undefined);
       } else if (input !== null && typeof input === 'object' && !Array.isArray(input)) {
-        v = this._direct.detect(input, Object.keys(input));
+        v = this._direct.detect(input, keysRead(input, this._accepted));
       } else v = this._direct.detect(input);
       const out = this._make(v);
       const mask = this._mask[0];
