@@ -7,8 +7,11 @@
 //   node bench/http.js [--seconds 2] [--connections 10] [--rounds 9] [--replacements 100]
 //                      [--max-requests 2000000] [--pin serverCpu,loadCpu[,loadCpu...]]
 //                      [--workers n] [--json] [--mix corpus|long-tail] [--no-reload] [--before dir]
-//   node bench/http.js --loop [--mix corpus|long-tail] [--before dir]
-// --loop times the handlers alone instead, in this process without a network: node:http's
+//                      [--browser-headers]
+//   node bench/http.js --loop [--mix corpus|long-tail] [--before dir] [--browser-headers]
+// --browser-headers adds to every request the headers a browser sends beside the
+// User-Agent and the hints (Accept, Accept-Language, Sec-Fetch-...), which the data does
+// not read. --loop times the handlers alone instead, in this process without a network: node:http's
 // own IncomingMessage (headers built, as Node builds them before a handler runs) and a
 // new ServerResponse per request, so that the middleware's header work is Node's own.
 // --before adds a detect and a middleware server on the library and data file of another
@@ -94,7 +97,7 @@ function serve(mode, dataFile, requests, tree) {
 // --- the load generator -----------------------------------------------------------------
 function parseArgs(argv) {
   const a = { seconds: 2, connections: 10, rounds: 9, replacements: 100, maxRequests: 2000000, json: false, pin: null, workers: 0,
-    mix: 'corpus', reload: true, before: null, loop: false };
+    mix: 'corpus', reload: true, before: null, loop: false, browserHeaders: false };
   for (let i = 0; i < argv.length; i++) {
     const x = argv[i];
     const num = () => { const n = Number(argv[++i]); if (!Number.isFinite(n) || n <= 0) throw new Error(`${x} takes a positive number`); return n; };
@@ -107,6 +110,7 @@ function parseArgs(argv) {
     else if (x === '--json') a.json = true;
     else if (x === '--no-reload') a.reload = false;
     else if (x === '--loop') a.loop = true;
+    else if (x === '--browser-headers') a.browserHeaders = true;
     else if (x === '--before') a.before = path.resolve(String(argv[++i] || ''));
     else if (x === '--mix') {
       a.mix = argv[++i];
@@ -180,7 +184,7 @@ async function measuredLoad(s, requests, seconds, a) {
   return {
     rps: r.requests.average, total: r.requests.total, failed: r.errors + r.timeouts + r.non2xx, latencyP99: r.latency.p99,
     // Over the seconds of the load itself (the workers start and stop around it).
-    cpuPerSecond: cpu / (r.duration > 0 ? r.duration * 1e6 : after.at - before.at), cpuPerRequest: r.requests.total ? cpu / r.requests.total : null,
+    cpuPerSecond: cpu / (r.duration > 0 ? r.duration * 1e6 : after.at - before.at), cpuPerRequest: r.requests.total ? cpu / r.requests.total : Infinity,
   };
 }
 
@@ -273,6 +277,19 @@ async function reloadRun(dataFile, requests, a) {
   }
 }
 
+// What a browser's navigation sends beside the User-Agent and the client hints.
+const BROWSER_HEADERS = {
+  accept: 'text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8',
+  'accept-encoding': 'gzip, deflate, br, zstd', 'accept-language': 'en-GB,en;q=0.9', 'upgrade-insecure-requests': '1',
+  'sec-fetch-dest': 'document', 'sec-fetch-mode': 'navigate', 'sec-fetch-site': 'none', 'sec-fetch-user': '?1', priority: 'u=0, i',
+};
+
+function requestsOf(a) {
+  const requests = a.mix === 'long-tail' ? longTailRequests() : sampleRequests();
+  if (a.browserHeaders) for (const r of requests) Object.assign(r.headers, BROWSER_HEADERS);
+  return requests;
+}
+
 // The handlers' cost per request without the network: a fresh ServerResponse alone, with
 // detect(), and with the middleware, in turn for five rounds; medians in microseconds.
 function loopRun(requests, a) {
@@ -314,7 +331,7 @@ function loopRun(requests, a) {
 async function main(argv) {
   const a = parseArgs(argv);
   if (a.loop) {
-    const requests = a.mix === 'long-tail' ? longTailRequests() : sampleRequests();
+    const requests = requestsOf(a);
     const us = loopRun(requests, a);
     if (a.json) process.stdout.write(`${JSON.stringify({ date: new Date().toISOString(), mix: a.mix, us })}\n`);
     else for (const [k, v] of Object.entries(us)) process.stdout.write(`${k.padEnd(18)}${v.toFixed(3)} us a request\n`);
@@ -324,7 +341,7 @@ async function main(argv) {
   // (Worker threads inherit the process's affinity.)
   if (a.pin) spawnSync('taskset', ['-a', '-p', '-c', a.pin.load.join(','), String(process.pid)], { stdio: 'ignore' });
   const dataFile = require('../tools/build-default-data').buildDefaultData({ ifMissing: true });
-  const requests = a.mix === 'long-tail' ? longTailRequests() : sampleRequests();
+  const requests = requestsOf(a);
   if (!requests.length) throw new Error('no requests: the long-tail mix needs the validation files');
   const plans = ['plain', 'detect', 'middleware'].map((mode) => ({ name: mode, mode, dataFile, tree: HERE }));
   if (a.before) {
@@ -349,7 +366,7 @@ async function main(argv) {
   const reload = a.reload ? await reloadRun(dataFile, requests, a) : null;
   const summary = {
     date: new Date().toISOString(), node: process.version, cpus: os.cpus().length, cpu: os.cpus()[0].model, load: os.loadavg(),
-    before: a.before, connections: a.connections, seconds: a.seconds, rounds: a.rounds, pin: a.pin, workers: a.workers, mix: a.mix,
+    before: a.before, browserHeaders: a.browserHeaders, connections: a.connections, seconds: a.seconds, rounds: a.rounds, pin: a.pin, workers: a.workers, mix: a.mix,
     plain: rps('plain'), detect: rps('detect'), middleware: rps('middleware'),
     detectCost: cost('detect'), middlewareCost: cost('middleware'),
     rps: Object.fromEntries(modes.map((m) => [m, rps(m)])),

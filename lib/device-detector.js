@@ -20,7 +20,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const EventEmitter = require('node:events');
-const { evidenceOf, isRequest, normaliseInput } = require('./evidence');
+const { evidenceOf, isRequest, normaliseInput, keysRead } = require('./evidence');
 const UNKNOWN_REASON = 'The reason for missing values is unknown.';
 // Where the data's value means unknown the results give null, with this reason.
 const UNKNOWN_VALUE_REASON = "The data's value for this property means unknown.";
@@ -572,13 +572,13 @@ class DeviceDetector extends EventEmitter {
       const url = input.url;
       const q = typeof url === 'string' ? url.indexOf('?') : -1;
       const { headers } = input;
-      return direct.detect(headers, Array.isArray(headers) ? undefined : Object.keys(headers),
+      return direct.detect(headers, Array.isArray(headers) ? undefined : keysRead(headers, this._accepted),
         q >= 0 ? url.slice(q + 1) : undefined);
     }
-    // Object.keys is V8's fastest way to the keys; the addon reads the values itself.
+    // Only the keys the data may read go to the addon, which reads their values itself.
     // Keys go with a plain object only: the addon judges anything else.
     if (input === null || typeof input !== 'object' || Array.isArray(input)) return direct.detect(input);
-    const keys = Object.keys(input);
+    const keys = keysRead(input, this._accepted);
     if (keys.length === 1 && (keys[0] === 'user-agent' || keys[0] === 'User-Agent')) {
       const ua = input[keys[0]];
       if (typeof ua === 'string') return direct.detectText(ua);

@@ -34,7 +34,7 @@ function textOf(key, value, allowArray) {
         throw new TypeError(`evidence "${key}" must be text or an array of text, not an array holding ${typeName(part)}`);
       }
     }
-    const lower = key.toLowerCase();
+    const lower = lowerAscii(key);
     return value.join(lower === 'cookie' || lower === 'header.cookie' ? '; ' : ', ');
   }
   throw new TypeError(`evidence "${key}" must be text${allowArray ? ' or an array of text' : ''}, not ${typeName(value)}`);
@@ -94,6 +94,48 @@ function addQuery(out, query, accepted) {
   }
 }
 
+// The own keys of a headers or evidence object that the engine may read, for the direct
+// addon: the others (a browser sends a dozen headers the engine never reads) cost it a
+// name copy and a lookup each. A key is kept when its ASCII lower case is a key the engine
+// reads, the header name of one, or the Cookie header (whose cookies are read), so the
+// addon reads exactly what it would read of all the keys. The answer per key text is kept
+// (for a bounded number of short texts) per data set, as servers see the same names again
+// and again.
+const keyFilters = new WeakMap();
+const KNOWN_KEYS_LIMIT = 4096;
+const KNOWN_KEY_LENGTH = 64;
+
+function keyFilterOf(accepted) {
+  let filter = keyFilters.get(accepted);
+  if (filter === undefined) {
+    const read = new Set(['cookie', 'header.cookie']);
+    for (const key of accepted) {
+      read.add(key);
+      if (key.startsWith('header.')) read.add(key.slice(7));
+    }
+    filter = { read, known: new Map() };
+    keyFilters.set(accepted, filter);
+  }
+  return filter;
+}
+
+function keysRead(object, accepted) {
+  const { read, known } = keyFilterOf(accepted);
+  const keys = Object.keys(object);
+  let kept = 0;
+  for (let i = 0; i < keys.length; i++) {
+    const key = keys[i];
+    let keep = known.get(key);
+    if (keep === undefined) {
+      keep = read.has(lowerAscii(key));
+      if (known.size < KNOWN_KEYS_LIMIT && key.length <= KNOWN_KEY_LENGTH) known.set(key, keep);
+    }
+    if (keep) keys[kept++] = key;
+  }
+  keys.length = kept;
+  return keys;
+}
+
 // True for a WHATWG Headers or a Map (of header names or evidence keys): both iterate
 // their entries as [name, value] pairs and look names up with get().
 function isEntries(v) {
@@ -146,7 +188,7 @@ function evidenceOf(input, accepted) {
   for (const name of Object.keys(headers)) {
     const value = headers[name];
     if (value === undefined || value === null) continue;
-    const lower = name.toLowerCase();
+    const lower = lowerAscii(name);
     let key;
     let prefixed = false;
     for (const p of PREFIXES) {
@@ -155,10 +197,11 @@ function evidenceOf(input, accepted) {
     if (prefixed) key = lower.startsWith('header.') ? lower : name;
     else key = `header.${lower}`;
     const isCookie = lower === 'cookie' || lower === 'header.cookie';
-    if (!isCookie && !accepted.has(key.toLowerCase())) continue;
-    const text = textOf(name, value, key.toLowerCase().startsWith('header.'));
+    const read = lowerAscii(key);
+    if (!isCookie && !accepted.has(read)) continue;
+    const text = textOf(name, value, read.startsWith('header.'));
     if (isCookie) cookieHeader = text;
-    if (accepted.has(key.toLowerCase())) out[key.toLowerCase()] = text;
+    if (accepted.has(read)) out[read] = text;
   }
   // Values from the Cookie header and the query string come after the explicit keys.
   if (cookieHeader !== null) addCookies(out, cookieHeader, accepted);
@@ -166,4 +209,4 @@ function evidenceOf(input, accepted) {
   return out;
 }
 
-module.exports = { evidenceOf, isRequest, normaliseInput, PREFIXES };
+module.exports = { evidenceOf, isRequest, normaliseInput, keysRead, PREFIXES };

@@ -54,6 +54,9 @@ const cases = [
   ['explicit query key wins', { ...request('/p?QVX_ScreenPixelsWidth=1'), headers: { 'user-agent': chrome, 'query.qvx_screenpixelswidth': '9' } }, { [W]: '9' }],
   // No other character folds into a key: K (U+212A) lower-cases to "k" in JavaScript.
   ['only ASCII letters fold', request('/p?QVX_ScreenPi\u212Aels=1', { cookie: 'QVX_ScreenPixelsHeight\u212A=1' }), {}],
+  ['keys in any case and spelling among unread ones', { 'USER-AGENT': chrome, 'x-unread': '1', 'Header.Sec-CH-UA-Mobile': '?1', Accept: '*/*',
+    'HEADER.COOKIE': 'QVX_ScreenPixelsHeight=2', 'QUERY.QVX_ScreenPixelsWidth': '4' }, { [H]: '2', [W]: '4' }],
+  ['... in header names too', { 'user-agent': chrome, 'COO\u212AIE': 'QVX_ScreenPixelsHeight=3', 'user-agent\u00e9': 'x' }, {}],
 ];
 
 test('cookies and query strings read alike on both paths', { skip }, () => {
