@@ -264,7 +264,11 @@ EngineHash::ActiveDataSet EngineHash::getDataSet() {
 std::unique_ptr<ResultsHash> EngineHash::processEvidence(
 	Common::EvidenceBase *evidence,
 	bool deviceDetection) {
-	uint32_t capacity = evidence == nullptr ? 0 : (uint32_t)std::min<size_t>(evidence->size(), UINT32_MAX);
+	// Each answered property may also blank its JavaScript twin, and the client hints may
+	// blank the high-entropy snippet: room for one entry per evidence entry alone would
+	// send a page the snippet of an answer it already gave once two answers came back.
+	const size_t entries = evidence == nullptr ? 0 : evidence->size();
+	uint32_t capacity = entries == 0 ? 0 : (uint32_t)std::min<size_t>(entries * 2 + 1, UINT32_MAX);
 	if (deviceDetection) {
 		ActiveDataSet dataSet = getDataSet();
 		capacity = std::max(capacity, dataSet->componentsCount);

@@ -52,6 +52,8 @@ const cases = [
   ['value with "="', request('/p?QVX_ScreenPixelsWidth=a=b'), { [W]: 'a=b' }],
   ['query value cut at an escaped zero', request('/p?QVX_ScreenPixelsWidth=4%005'), { [W]: '4' }],
   ['explicit query key wins', { ...request('/p?QVX_ScreenPixelsWidth=1'), headers: { 'user-agent': chrome, 'query.qvx_screenpixelswidth': '9' } }, { [W]: '9' }],
+  // Both answers back: each JavaScript twin is blanked, however many answers came.
+  ['two answers, each twin blanked', { 'user-agent': chrome, [H]: '6', [W]: '5' }, { [H]: '6', [W]: '5' }],
   // No other character folds into a key: K (U+212A) lower-cases to "k" in JavaScript.
   ['only ASCII letters fold', request('/p?QVX_ScreenPi\u212Aels=1', { cookie: 'QVX_ScreenPixelsHeight\u212A=1' }), {}],
   ['keys in any case and spelling among unread ones', { 'USER-AGENT': chrome, 'x-unread': '1', 'Header.Sec-CH-UA-Mobile': '?1', Accept: '*/*',
