@@ -508,9 +508,10 @@ QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int
 		const __m256i low = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
 		const __m256i high = _mm256_add_epi32(_mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA),
 			_mm256_mullo_epi32(h, scrambleHigh));
-		const __m256i mask = _mm256_or_si256(
+		const __m256i mask = _mm256_or_si256(_mm256_or_si256(
 			_mm256_sllv_epi32(one, _mm256_and_si256(low, fiveBits)),
-			_mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(low, 5), fiveBits)));
+			_mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(low, 5), fiveBits))),
+			_mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(low, 10), fiveBits)));
 		__m256i got;
 		if (OneWord) {
 			/* A filter of one word (nodes of up to two codes): every probe reads it. */
