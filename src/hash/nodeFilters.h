@@ -79,10 +79,10 @@ static inline void quorvexHashNodeFiltersPrefetch(const quorvexHashNodeFilters *
  * bits). Three bits in one word (a blocked filter) let one absent code in two hundred
  * to a thousand pass at 16 to 32 bits per record (two bits: one in fifty to a hundred),
  * for one memory access still; every pass costs a probe of the node's records, which
- * are far larger than the filter and seldom in cache, so a third bit, one shift and
- * one or more per window, spares far more than it costs. A power of two words makes the word a mask of the
- * scramble rather than a second multiply; 32-bit words let a vector scan build eight
- * probes' masks in one register. */
+ * are far larger than the filter and seldom in cache, so a third bit (one shift and
+ * one or more per window) spares more than it costs. A power of two words makes the
+ * word a mask of the scramble rather than a second multiply; 32-bit words let a vector
+ * scan build eight probes' masks in one register. */
 typedef struct quorvex_hash_node_filter_probe_t {
 	uint32_t word;
 	uint32_t mask;
