@@ -485,11 +485,19 @@ QUORVEX_AVX2 int64_t singleCodeBlocks(const uint32_t *prefix, uint32_t window, i
 	return -1;
 }
 
+/* How a block reads its eight filter words: a filter of one word (nodes of up to two
+ * codes) is one broadcast; one of up to sixteen words (up to 32 codes) sits in two
+ * registers, copied there once for the node, and eight words are two permutes and a
+ * blend; a larger one takes eight plain loads, faster here than a gather, which waits
+ * for all its words. The permutes spare the extracts and inserts of the loads, most of
+ * a block's instructions. */
+enum FilterReach { FILTER_ONE_WORD, FILTER_IN_REGISTERS, FILTER_IN_MEMORY };
+
 /* The blocks of a filtered node: eight windows' filter probes at once, the same probes
  * as quorvexHashNodeFilterProbeOf (the scramble's 64-bit product put together from
  * 32-bit ones); the windows that pass are then tested in order with test(hash,
  * position). */
-template <bool OneWord, typename Test>
+template <FilterReach Reach, typename Test>
 QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
 	const uint32_t *bits, uint32_t wordMask, Test test) {
 	const __m256i power = _mm256_set1_epi32((int32_t)quorvexHashPowers[window]);
@@ -499,6 +507,21 @@ QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int
 	const __m256i fiveBits = _mm256_set1_epi32(31);
 	const __m256i one = _mm256_set1_epi32(1);
 	const int32_t *base = (const int32_t *)bits;
+	__m256i lowWords = _mm256_setzero_si256();
+	__m256i highWords = _mm256_setzero_si256();
+	if (Reach == FILTER_ONE_WORD) {
+		lowWords = _mm256_set1_epi32(base[0]);
+	} else if (Reach == FILTER_IN_REGISTERS) {
+		/* Sixteen words, the filter's own repeated when it has fewer: a word index is
+		 * masked to the filter's size, so the copies are never picked, and nothing is
+		 * read beyond the filter. */
+		int32_t all[16];
+		for (uint32_t i = 0; i < 16; i++) {
+			all[i] = base[i & wordMask];
+		}
+		lowWords = _mm256_loadu_si256((const __m256i *)all);
+		highWords = _mm256_loadu_si256((const __m256i *)(all + 8));
+	}
 	int64_t p = *position;
 	for (; p + 7 <= end; p += 8) {
 		const __m256i h = hashesOfEight(prefix, p, window, power);
@@ -506,23 +529,30 @@ QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int
 		const __m256i even = _mm256_mul_epu32(h, scrambleLow);
 		const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(h, 32), scrambleLow);
 		const __m256i low = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
-		const __m256i high = _mm256_add_epi32(_mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA),
-			_mm256_mullo_epi32(h, scrambleHigh));
-		const __m256i mask = _mm256_or_si256(
+		const __m256i mask = _mm256_or_si256(_mm256_or_si256(
 			_mm256_sllv_epi32(one, _mm256_and_si256(low, fiveBits)),
-			_mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(low, 5), fiveBits)));
+			_mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(low, 5), fiveBits))),
+			_mm256_sllv_epi32(one, _mm256_and_si256(_mm256_srli_epi32(low, 10), fiveBits)));
 		__m256i got;
-		if (OneWord) {
-			/* A filter of one word (nodes of up to two codes): every probe reads it. */
-			got = _mm256_set1_epi32(base[0]);
-			(void)high;
-			(void)words;
+		if (Reach == FILTER_ONE_WORD) {
+			got = lowWords;
 		} else {
-			/* Eight plain loads: faster here than a gather, which waits for all its words. */
-			uint32_t at[8];
-			_mm256_storeu_si256((__m256i *)at, _mm256_and_si256(high, words));
-			got = _mm256_set_epi32(base[at[7]], base[at[6]], base[at[5]], base[at[4]],
-				base[at[3]], base[at[2]], base[at[1]], base[at[0]]);
+			const __m256i high = _mm256_add_epi32(_mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA),
+				_mm256_mullo_epi32(h, scrambleHigh));
+			const __m256i at = _mm256_and_si256(high, words);
+			if (Reach == FILTER_IN_REGISTERS) {
+				/* Words 8 to 15 where bit 3 of the index is set (it is the sign bit after
+				 * the shift, which the blend reads). */
+				got = _mm256_castps_si256(_mm256_blendv_ps(
+					_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lowWords, at)),
+					_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(highWords, at)),
+					_mm256_castsi256_ps(_mm256_slli_epi32(at, 28))));
+			} else {
+				uint32_t each[8];
+				_mm256_storeu_si256((__m256i *)each, at);
+				got = _mm256_set_epi32(base[each[7]], base[each[6]], base[each[5]], base[each[4]],
+					base[each[3]], base[each[2]], base[each[1]], base[each[0]]);
+			}
 		}
 		unsigned passes = (unsigned)_mm256_movemask_ps(_mm256_castsi256_ps(
 			_mm256_cmpeq_epi32(_mm256_and_si256(got, mask), mask)));
@@ -577,8 +607,12 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 		if (state->graph->vectorScan) {
 			auto confirm = [&](uint32_t h, int32_t) { return (*hit = findCodeInNode(node, h)) >= 0; };
 			return scanRangeByBlocks(state, text, n, window, first, last, [&](int64_t *p, int64_t end) {
-				return wordMask == 0 ? filteredBlocks<true>(state->prefix, window, p, end, bits, wordMask, confirm)
-					: filteredBlocks<false>(state->prefix, window, p, end, bits, wordMask, confirm);
+				if (*p + 7 > end) {
+					return (int64_t)-1;
+				}
+				return wordMask == 0 ? filteredBlocks<FILTER_ONE_WORD>(state->prefix, window, p, end, bits, wordMask, confirm)
+					: wordMask < 16 ? filteredBlocks<FILTER_IN_REGISTERS>(state->prefix, window, p, end, bits, wordMask, confirm)
+					: filteredBlocks<FILTER_IN_MEMORY>(state->prefix, window, p, end, bits, wordMask, confirm);
 			}, test);
 		}
 #endif

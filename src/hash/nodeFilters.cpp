@@ -19,8 +19,8 @@ int32_t readInt32(const uint8_t *p) {
 uint32_t readUint32(const uint8_t *p) { return (uint32_t)readInt32(p); }
 
 /* 32-bit words for a node of n records: a power of two holding at least 16 bits per
- * record, so that about one window in fifty to a hundred of a text the node does not
- * match passes. */
+ * record, so that about one window in two hundred to a thousand of a text the node does
+ * not match passes. */
 uint32_t wordsFor(uint32_t records) {
 	const uint64_t needed = ((uint64_t)records * 16 + 31) / 32;
 	uint32_t words = 1;

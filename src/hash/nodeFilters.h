@@ -74,14 +74,15 @@ static inline void quorvexHashNodeFiltersPrefetch(const quorvexHashNodeFilters *
 	}
 }
 
-/* Where a code's bits are: one 32-bit word of the filter and two bits in it, all from
- * one scrambling multiply (the word from its high half, the bits from its low ten
- * bits). Two bits in one word (a blocked filter) let one absent code in fifty to a
- * hundred pass at 16 to 32 bits per record, against one in sixteen with one bit, for
- * one memory access still; every pass costs a probe of the node's records, which are
- * far larger than the filter and seldom in cache. A power of two words makes the word a mask of the
- * scramble rather than a second multiply; 32-bit words let a vector scan build eight
- * probes' masks in one register. */
+/* Where a code's bits are: one 32-bit word of the filter and three bits in it, all from
+ * one scrambling multiply (the word from its high half, the bits from its low fifteen
+ * bits). Three bits in one word (a blocked filter) let one absent code in two hundred
+ * to a thousand pass at 16 to 32 bits per record (two bits: one in fifty to a hundred),
+ * for one memory access still; every pass costs a probe of the node's records, which
+ * are far larger than the filter and seldom in cache, so a third bit (one shift and
+ * one or more per window) spares more than it costs. A power of two words makes the
+ * word a mask of the scramble rather than a second multiply; 32-bit words let a vector
+ * scan build eight probes' masks in one register. */
 typedef struct quorvex_hash_node_filter_probe_t {
 	uint32_t word;
 	uint32_t mask;
@@ -91,7 +92,7 @@ static inline quorvexHashNodeFilterProbe quorvexHashNodeFilterProbeOf(uint32_t c
 	const uint64_t y = (uint64_t)code * UINT64_C(0x9E3779B97F4A7C15);
 	quorvexHashNodeFilterProbe probe;
 	probe.word = (uint32_t)(y >> 32) & wordMask;
-	probe.mask = (UINT32_C(1) << (y & 31)) | (UINT32_C(1) << ((y >> 5) & 31));
+	probe.mask = (UINT32_C(1) << (y & 31)) | (UINT32_C(1) << ((y >> 5) & 31)) | (UINT32_C(1) << ((y >> 10) & 31));
 	return probe;
 }
 

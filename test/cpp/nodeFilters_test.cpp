@@ -50,7 +50,7 @@ TEST(NodeFilters, StoredCodesPassAndOthersMostlyDoNot) {
 	EXPECT_TRUE(quorvexHashNodeFilterMayHold(f, 0));
 	int passed = 0;
 	for (uint32_t c : codes(10000, 3)) passed += quorvexHashNodeFilterMayHold(f, c) ? 1 : 0;
-	EXPECT_LT(passed, 400);  // two bits a code: about 2 % here, 16 bits for each code
+	EXPECT_LT(passed, 150);  // three bits a code: about 0.5 % here, 16 bits for each code
 	quorvexHashNodeFiltersFree(&filters);
 }
 
