@@ -340,7 +340,10 @@ class DeviceDetector extends EventEmitter {
       for (const k of ['performanceGraph', 'predictiveGraph', 'drift', 'difference', 'concurrency']) {
         if (o[k] !== undefined) settings[k] = o[k];
       }
-      this._mask = new Uint32Array(1);
+      // [hints present, where the kept values go plus one], written by every detection.
+      this._mask = new Uint32Array(2);
+      // The arrays of values the addon keeps, at the positions it gives.
+      this._keptValues = [];
       if (typeof source === 'string') checkDataFile(source);
       try {
         this._direct = new direct.Detector(source, settings, null, this._mask);
@@ -589,15 +592,21 @@ class DeviceDetector extends EventEmitter {
     return direct.detect(input, keys);
   }
 
-  // The frozen result of an array of values of the direct addon. The addon gives one
-  // array for every detection of the same profiles (without overrides), and the
-  // result made of it the first time is kept in it: frozen, it can be given again.
-  // A result that carries hints present is made anew.
-  _directResult(values) {
+  // The frozen result of what the direct addon gives: an array of values, or for a
+  // detection of profiles seen before (without overrides) the position of the array
+  // kept for them in _keptValues. A new array the addon keeps comes with its position
+  // (plus one) in mask[1]; a kept one the addon moves, with where it goes. The result
+  // made of an array the first time is kept in it: frozen, it can be given again. A
+  // result that carries hints present is made anew.
+  _directResult(given) {
+    const kept = this._keptValues;
+    const values = typeof given === 'number' ? kept[given] : given;
+    const keepAt = this._mask[1];
+    if (keepAt !== 0) kept[keepAt - 1] = values;
     const mask = this._mask[0];
     if (mask === 0) {
-      const kept = values[this._keptAt];
-      if (kept !== undefined) return kept;
+      const result = values[this._keptAt];
+      if (result !== undefined) return result;
       const out = Object.freeze(this._make(values));
       values[this._keptAt] = out;
       return out;
@@ -714,8 +723,11 @@ class DeviceDetector extends EventEmitter {
       throw new Error(`DeviceDetector: the ${what} was refused: ${parts.join('; ')}`);
     }
     // The object interface's engine keeps its property selection through the refresh.
-    if (this._direct) this._direct.commit();
-    else this._replace(source, info);
+    if (this._direct) {
+      this._direct.commit();
+      // Positions start again with the new data set's values.
+      this._keptValues = [];
+    } else this._replace(source, info);
     if (!this._direct || !learnedAlike(this, info)) this._learn(info);
     const [year, month, day] = info.published;
     const detail = {
