@@ -49,6 +49,11 @@ class OpenTable {
 public:
 	size_t size() const { return used; }
 
+	// Starts the load of the key's first slot, for a find soon after.
+	void prefetch(size_t h) const {
+		if (!slots.empty()) __builtin_prefetch(&slots[spread(h)]);
+	}
+
 	// The payload of the key; null when the key is not there.
 	const Payload *find(const Key &key, size_t h) const {
 		if (slots.empty()) return nullptr;
@@ -193,6 +198,8 @@ public:
 	// *copyTo, plus one (0: stay). False when the key has none.
 	bool find(const Key &key, uint32_t *at, uint32_t *copyTo) {
 		const size_t h = Hash()(key);
+		// Both generations' slots are most often cold: their loads overlap.
+		older.table.prefetch(h);
 		const uint32_t *held = newer.table.find(key, h);
 		if (held != nullptr) {
 			*at = *held - 1;
