@@ -601,25 +601,34 @@ napi_value Detector::assembled(napi_env env, const std::shared_ptr<DataSet> &set
 		cache.assemblerEnv = env;
 	}
 	// The arguments: one array per component (undefined for a component without result
-	// properties), then the device id.
-	std::vector<napi_value> argv(key.count + 1, undefined);
+	// properties), then the device id. On the stack: a new device is made on a
+	// detection in eight on a long tail, and the heap costs more than the rest here.
+	napi_value argv[ResultKey::most + 1];
+	for (uint32_t c = 0; c <= key.count; c++) argv[c] = undefined;
+	constexpr size_t fewValues = 32;
+	napi_value few[fewValues];
+	std::vector<napi_value> many;
 	for (uint32_t c = 0; c < key.count; c++) {
 		const std::vector<uint32_t> &members = layout.members[c];
 		if (members.empty()) continue;
 		const ComponentKey ckey{ c, key.offsets[c] };
 		if (cache.components.find(env, ckey, &argv[c])) continue;
-		std::vector<napi_value> values(members.size());
+		napi_value *values = few;
+		if (members.size() > fewValues) {
+			many.resize(members.size());
+			values = many.data();
+		}
 		const char *reason;
 		for (size_t j = 0; j < members.size(); j++) {
 			values[j] = state.valueOf(env, properties[members[j]], members[j], &reason);
 			if (values[j] == nullptr) return nullptr;
 		}
-		if ((argv[c] = collected(env, values.size(), values.data())) == nullptr) return nullptr;
+		if ((argv[c] = collected(env, members.size(), values)) == nullptr) return nullptr;
 		cache.components.add(env, ckey, argv[c]);
 	}
 	argv[key.count] = id;
 	napi_value out = nullptr;
-	if (napi_call_function(env, undefined, assembler, argv.size(), argv.data(), &out) != napi_ok) {
+	if (napi_call_function(env, undefined, assembler, key.count + 1, argv, &out) != napi_ok) {
 		return fail("the values of the result could not be put together");
 	}
 	return out;
