@@ -340,7 +340,12 @@ class DeviceDetector extends EventEmitter {
       for (const k of ['performanceGraph', 'predictiveGraph', 'drift', 'difference', 'concurrency']) {
         if (o[k] !== undefined) settings[k] = o[k];
       }
-      this._mask = new Uint32Array(1);
+      // [hints present, where the kept values go plus one], written by every detection.
+      this._mask = new Uint32Array(2);
+      // The arrays of values the addon keeps, at the positions it gives, and the frozen
+      // results made of them.
+      this._keptValues = [];
+      this._keptResults = [];
       if (typeof source === 'string') checkDataFile(source);
       try {
         this._direct = new direct.Detector(source, settings, null, this._mask);
@@ -356,8 +361,6 @@ class DeviceDetector extends EventEmitter {
       }
       this._direct.select(names, collectValues, valueAssembler);
       this._make = resultMaker(names);
-      // Where the array of values keeps the result made of it (after the device id).
-      this._keptAt = names.length + 1;
     } else {
       const m = objectInterface();
       this._config = new m.ConfigHashSwig();
@@ -589,21 +592,45 @@ class DeviceDetector extends EventEmitter {
     return direct.detect(input, keys);
   }
 
-  // The frozen result of an array of values of the direct addon. The addon gives one
-  // array for every detection of the same profiles (without overrides), and the
-  // result made of it the first time is kept in it: frozen, it can be given again.
-  // A result that carries hints present is made anew.
-  _directResult(values) {
-    const mask = this._mask[0];
-    if (mask === 0) {
-      const kept = values[this._keptAt];
-      if (kept !== undefined) return kept;
-      const out = Object.freeze(this._make(values));
-      values[this._keptAt] = out;
+  // The frozen result of what the direct addon gives: an array of values, or for a
+  // detection of profiles seen before (without overrides) the position of the array
+  // kept for them in _keptValues. A new array the addon keeps comes with its position
+  // (plus one) in mask[1]; a kept one the addon moves, with where it goes. The frozen
+  // result made of a kept array, for requests without hints present, is kept at the
+  // same position in _keptResults and given again: a repeated device costs a load. A
+  // result that carries hints present is made anew.
+  _directResult(given) {
+    const hints = this._mask[0];
+    const keepAt = this._mask[1];
+    const results = this._keptResults;
+    if (typeof given === 'number') {
+      let out = results[given];
+      if (keepAt !== 0) {
+        this._keptValues[keepAt - 1] = this._keptValues[given];
+        results[keepAt - 1] = out;
+      }
+      if (hints === 0 && out !== undefined) return out;
+      const values = this._keptValues[given];
+      if (hints !== 0) return this._hinted(values, hints);
+      out = Object.freeze(this._make(values));
+      results[given] = out;
+      if (keepAt !== 0) results[keepAt - 1] = out;
       return out;
     }
+    if (keepAt !== 0) {
+      this._keptValues[keepAt - 1] = given;
+      results[keepAt - 1] = undefined;
+    }
+    if (hints !== 0) return this._hinted(given, hints);
+    const out = Object.freeze(this._make(given));
+    if (keepAt !== 0) results[keepAt - 1] = out;
+    return out;
+  }
+
+  // A result of the values that carries the hints present.
+  _hinted(values, hints) {
     const out = this._make(values);
-    Object.defineProperty(out, HINTS_PRESENT, { value: mask });
+    Object.defineProperty(out, HINTS_PRESENT, { value: hints });
     return Object.freeze(out);
   }
 
@@ -714,8 +741,12 @@ class DeviceDetector extends EventEmitter {
       throw new Error(`DeviceDetector: the ${what} was refused: ${parts.join('; ')}`);
     }
     // The object interface's engine keeps its property selection through the refresh.
-    if (this._direct) this._direct.commit();
-    else this._replace(source, info);
+    if (this._direct) {
+      this._direct.commit();
+      // Positions start again with the new data set's values.
+      this._keptValues = [];
+      this._keptResults = [];
+    } else this._replace(source, info);
     if (!this._direct || !learnedAlike(this, info)) this._learn(info);
     const [year, month, day] = info.published;
     const detail = {

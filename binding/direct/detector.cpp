@@ -8,7 +8,8 @@
  *   new Detector(source, settings, selection, mask)  opens a path or a Uint8Array with
  *       the settings ({ preset, performanceGraph, predictiveGraph, drift, difference,
  *       concurrency }) and the property selection (an array of names, null for all);
- *       `mask` is a Uint32Array whose first element gets each detection's hints present
+ *       `mask` is a Uint32Array of two or more elements: the first gets each
+ *       detection's hints present, the second where the caller keeps its values
  *   describe()            what the served data set tells of itself (DataSet)
  *   select(names, collect, assemble)  the properties of every result, in order (once);
  *       the function that gathers values into an array, `(...v) => v` (one call of it
@@ -18,9 +19,14 @@
  *       gives the result array
  *   detect(input, keys, query)   the values in property order, then the device id
  *       (`keys`: Object.keys of a plain object input, or undefined; `query`: a query
- *       string, or undefined). A detection without overrides gives the same array
- *       for every request of its profiles; the caller may append to it what it
- *       makes of the values, which goes with the array.
+ *       string, or undefined). The caller keeps the arrays of detections without
+ *       overrides in an array of its own, at the positions the addon gives: a new
+ *       array comes with mask[1] its position plus one (0: not kept), to be stored
+ *       there at once; a detection of profiles seen before gives, instead of an
+ *       array, the position of its kept array (a number), with mask[1] where to copy
+ *       that array to, plus one (0: nowhere). The caller may append to a kept array
+ *       what it makes of the values, which goes with the array. A new data set
+ *       (commit) gives positions from the first again.
  *   detectText(userAgent) detect of the User-Agent alone, without a headers object
  *   explain(input, keys, query)  explain.hpp
  *   prepare(source, selection)   opens a replacement and returns its description;
@@ -286,7 +292,7 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 	size_t length = 0;
 	void *data = nullptr;
 	if (typed) napi_get_typedarray_info(env, argv[3], &kind, &length, &data, nullptr, nullptr);
-	if (!typed || kind != napi_uint32_array || length < 1) {
+	if (!typed || kind != napi_uint32_array || length < 2) {
 		throwType(env, "the mask must be a Uint32Array");
 		return nullptr;
 	}
@@ -457,8 +463,11 @@ napi_value Detector::values(napi_env env, const std::shared_ptr<DataSet> &set, C
 			const quorvexResultHash *answer = quorvexResultsHashGetResultForComponent(r->dataSet, r, c);
 			key.offsets[c] = answer == nullptr || answer->profileOffsets == nullptr ? -2 : answer->profileOffsets[c];
 		}
-		if (set->cache.results.find(env, key, &list)) {
-			*mask = hints;
+		uint32_t at = 0, copyTo = 0;
+		if (set->cache.results.find(key, &at, &copyTo)) {
+			if (napi_create_uint32(env, at, &list) != napi_ok) return nullptr;
+			mask[0] = hints;
+			mask[1] = copyTo;
 			return list;
 		}
 	}
@@ -484,8 +493,9 @@ napi_value Detector::values(napi_env env, const std::shared_ptr<DataSet> &set, C
 		argv[n] = idValue;
 		if ((list = collected(env, argv.size(), argv.data())) == nullptr) return nullptr;
 	}
-	if (cacheable) set->cache.results.add(env, key, list);
-	*mask = hints;
+	// The caller keeps the array at the position given, before anything else runs.
+	mask[1] = cacheable ? set->cache.results.add(key) : 0;
+	mask[0] = hints;
 	return list;
 }
 
@@ -591,25 +601,34 @@ napi_value Detector::assembled(napi_env env, const std::shared_ptr<DataSet> &set
 		cache.assemblerEnv = env;
 	}
 	// The arguments: one array per component (undefined for a component without result
-	// properties), then the device id.
-	std::vector<napi_value> argv(key.count + 1, undefined);
+	// properties), then the device id. On the stack: a new device is made on a
+	// detection in eight on a long tail, and the heap costs more than the rest here.
+	napi_value argv[ResultKey::most + 1];
+	for (uint32_t c = 0; c <= key.count; c++) argv[c] = undefined;
+	constexpr size_t fewValues = 32;
+	napi_value few[fewValues];
+	std::vector<napi_value> many;
 	for (uint32_t c = 0; c < key.count; c++) {
 		const std::vector<uint32_t> &members = layout.members[c];
 		if (members.empty()) continue;
 		const ComponentKey ckey{ c, key.offsets[c] };
 		if (cache.components.find(env, ckey, &argv[c])) continue;
-		std::vector<napi_value> values(members.size());
+		napi_value *values = few;
+		if (members.size() > fewValues) {
+			many.resize(members.size());
+			values = many.data();
+		}
 		const char *reason;
 		for (size_t j = 0; j < members.size(); j++) {
 			values[j] = state.valueOf(env, properties[members[j]], members[j], &reason);
 			if (values[j] == nullptr) return nullptr;
 		}
-		if ((argv[c] = collected(env, values.size(), values.data())) == nullptr) return nullptr;
+		if ((argv[c] = collected(env, members.size(), values)) == nullptr) return nullptr;
 		cache.components.add(env, ckey, argv[c]);
 	}
 	argv[key.count] = id;
 	napi_value out = nullptr;
-	if (napi_call_function(env, undefined, assembler, argv.size(), argv.data(), &out) != napi_ok) {
+	if (napi_call_function(env, undefined, assembler, key.count + 1, argv, &out) != napi_ok) {
 		return fail("the values of the result could not be put together");
 	}
 	return out;
@@ -668,7 +687,7 @@ napi_value Detector::commit(napi_env env, napi_callback_info info) {
 	// Idle states give back the retired data set's results; its cached values go now,
 	// its memory with the last call still running on it.
 	for (auto &state : d->idle) state->unbind();
-	retired->cache.replaced();
+	retired->cache.retire();
 	return nullptr;
 }
 
