@@ -5,14 +5,13 @@
  * keep the engine's proxy reachable in turn. An engine's proxy reports the memory of
  * its data set to the isolate, renewed by every refresh, so that engines nothing refers
  * to any more are collected while their data sets are still what fills memory. A refresh
- * whose retired data set is still held by results asks for a collection (collectRetired),
- * and every refresh gives the freed heap back to the system. */
+ * whose retired data sets are still held by results may ask for a collection
+ * (collectRetired). */
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include "classes.hpp"
-#include "direct/heap_return.hpp"
 #include "native.hpp"
 
 namespace Quorvex::Binding {
@@ -60,15 +59,13 @@ public:
 	// them, and another collection would not free them.
 	size_t referenced = 0;
 
-	// Forgets the data sets of the list that have been freed; true when there were any.
-	bool forgetFreed() {
-		const size_t before = retired.size();
+	// Forgets the data sets of the list that have been freed.
+	void forgetFreed() {
 		retired.erase(std::remove_if(retired.begin(), retired.end(), [](const Retired &r) {
 			return __atomic_load_n(&r.handle->self, __ATOMIC_ACQUIRE) != r.handle ||
 				__atomic_load_n(&r.handle->generation, __ATOMIC_ACQUIRE) != r.generation;
 		}), retired.end());
 		referenced = std::min(referenced, retired.size());
-		return retired.size() != before;
 	}
 };
 
@@ -172,11 +169,12 @@ Overload engineDate(F) {
 }
 
 // A refresh, then the new figure for the proxy. A retired data set that results still
-// hold joins the engine's list of those; when the list holds more than one, a
-// collection, so that the garbage among their results gives them back now (a busy
-// isolate's young collections usually have by the next refresh). When a data set was
-// freed, its heap goes back to the system (heap_return.hpp: glibc would keep some of it
-// resident under the next data set, about 1 KB a reload).
+// hold joins the engine's list of those; when the list holds more than one beyond those
+// that referenced results keep, a collection, so that the garbage among their results
+// gives them back now (a busy isolate's young collections usually have by the next
+// refresh). The freed heap is not trimmed here, as the direct addon does: it is not
+// what the object interface's reloads grow by, and a trim walks every thread's arena
+// while the other threads allocate.
 template <class F>
 void refreshWith(Call &c, EngineBase *e, F refresh) {
 	RetiredDataSet retired(e);
@@ -185,16 +183,14 @@ void refreshWith(Call &c, EngineBase *e, F refresh) {
 #ifdef QVX_HAVE_HASH
 	ManagedEngineHash *engine = retired.engine;
 	if (engine == nullptr) return;
-	bool freed = engine->forgetFreed();
+	engine->forgetFreed();
 	if (retired.heldElsewhere()) engine->retired.push_back(retired.handleOf());
-	else freed = true;
 	retired.release();
 	if (engine->retired.size() > engine->referenced + waitingRetired) {
 		collectRetired(c.state.isolate);
-		freed = engine->forgetFreed() || freed;
+		engine->forgetFreed();
 		engine->referenced = engine->retired.size();
 	}
-	if (freed) qvx_direct::returnFreedHeap();
 #endif
 }
 
