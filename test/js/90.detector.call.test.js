@@ -124,9 +124,11 @@ test('a reload inside a getter: the call on the old data keeps nothing the new d
       for (const ua of inner) d.detect(ua);
       return outer;
     },
-    'x-not-read': '1',
+    // A second key the data reads keeps the call on the addon's reader, which takes
+    // the data set before it reads any value.
+    cookie: 'a=1',
   };
-  assert.deepEqual(d.detect(input), onDefault.detect({ 'user-agent': outer, 'x-not-read': '1' }));
+  assert.deepEqual(d.detect(input), onDefault.detect({ 'user-agent': outer, cookie: 'a=1' }));
   for (let pass = 0; pass < 2; pass++) {
     for (const ua of [...inner, outer]) assert.deepEqual(d.detect(ua), onFixture.detect(ua), `pass ${pass}, ${ua.slice(0, 40)}`);
   }
