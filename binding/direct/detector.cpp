@@ -116,6 +116,10 @@ private:
 
 	// Runs the call's request: read, then detect. False with an exception pending.
 	bool runRequest(napi_env env, Lease &lease, napi_value input, napi_value keys, napi_value query);
+	// The calls of (input, keys, query): the detector, the data set of the call and its
+	// lease, the request run, then what finish (detector, data set, state) makes of it.
+	template <typename Finish>
+	static napi_value onRequest(napi_env env, napi_callback_info info, Finish finish);
 	// The values of the detection the lease holds, as detect gives them, with the hints
 	// present written to the mask. Null with an exception pending.
 	napi_value values(napi_env env, const std::shared_ptr<DataSet> &set, CallState &state);
@@ -399,7 +403,8 @@ bool Detector::runRequest(napi_env env, Lease &lease, napi_value input, napi_val
 	return readRequest(env, state.dataSet()->description.table, input, keys, query, state.texts) && state.run(env);
 }
 
-napi_value Detector::detect(napi_env env, napi_callback_info info) {
+template <typename Finish>
+napi_value Detector::onRequest(napi_env env, napi_callback_info info, Finish finish) {
 	size_t argc = 3;
 	napi_value argv[3] = { nullptr, nullptr, nullptr };
 	Detector *d = self(env, info, &argc, argv);
@@ -411,7 +416,13 @@ napi_value Detector::detect(napi_env env, napi_callback_info info) {
 	Lease lease(*d, set);
 	// Arguments not given are left out rather than read as undefined.
 	if (!d->runRequest(env, lease, input, argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr)) return nullptr;
-	return d->values(env, set, *lease);
+	return finish(*d, set, *lease);
+}
+
+napi_value Detector::detect(napi_env env, napi_callback_info info) {
+	return onRequest(env, info, [env](Detector &d, const std::shared_ptr<DataSet> &set, CallState &state) {
+		return d.values(env, set, state);
+	});
 }
 
 napi_value Detector::detectText(napi_env env, napi_callback_info info) {
@@ -635,17 +646,9 @@ napi_value Detector::assembled(napi_env env, const std::shared_ptr<DataSet> &set
 }
 
 napi_value Detector::explain(napi_env env, napi_callback_info info) {
-	size_t argc = 3;
-	napi_value argv[3] = { nullptr, nullptr, nullptr };
-	Detector *d = self(env, info, &argc, argv);
-	if (d == nullptr) return nullptr;
-	napi_value input = argv[0];
-	if (input == nullptr) napi_get_undefined(env, &input);
-	const std::shared_ptr<DataSet> set = d->current;
-	Lease lease(*d, set);
-	// Arguments not given are left out rather than read as undefined.
-	if (!d->runRequest(env, lease, input, argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr)) return nullptr;
-	return explainDetection(env, *lease, d->properties);
+	return onRequest(env, info, [env](Detector &d, const std::shared_ptr<DataSet> &, CallState &state) {
+		return explainDetection(env, state, d.properties);
+	});
 }
 
 napi_value Detector::prepare(napi_env env, napi_callback_info info) {
