@@ -15,6 +15,7 @@
 // --no-latency.
 
 const path = require('node:path');
+const { latencies, at } = require('./latency');
 
 const args = process.argv.slice(2);
 const opt = (name, dflt) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : dflt; };
@@ -63,28 +64,14 @@ function round() {
   return { perSecond: n / (Number(elapsed) / 1e9), sink };
 }
 
-// Each request's fastest of three timings, in microseconds, sorted.
-function latencies() {
-  const best = new Float64Array(uas.length).fill(Infinity);
-  for (let pass = 0; pass < 3; pass++) {
-    for (let i = 0; i < uas.length; i++) {
-      const t0 = process.hrtime.bigint();
-      detect(uas[i]);
-      const us = Number(process.hrtime.bigint() - t0) / 1000;
-      if (us < best[i]) best[i] = us;
-    }
-  }
-  return [...best].sort((a, b) => a - b);
-}
-
 if (passes !== 0) for (let i = 0; i < Math.min(20000, uas.length); i++) detect(uas[i]);
 const figures = [];
 for (let r = 0; r < rounds && passes !== 0; r++) figures.push(round().perSecond);
 const fmt = (x) => Math.round(x).toLocaleString('en-US');
 let line = `${root} ${mix} (${uas.length} requests): best ${fmt(Math.max(...figures))}/s, rounds ${figures.map(fmt).join(' ')}`;
 if (!args.includes('--no-latency')) {
-  const lat = latencies();
-  const at = (q) => lat[Math.min(lat.length - 1, Math.floor(q * lat.length))].toFixed(2);
-  line += `; latency median ${at(0.5)} us, p99 ${at(0.99)} us`;
+  const lat = latencies(uas, detect);
+  const q = (p) => at(lat, p).toFixed(2);
+  line += `; latency median ${q(0.5)} us, p99 ${q(0.99)} us`;
 }
 process.stdout.write(`${line}\n`);

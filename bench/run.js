@@ -21,6 +21,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { benchUserAgents, writeBenchUserAgents } = require('./user-agents');
 const { longTailUserAgents, writeLongTailUserAgents } = require('./long-tail');
+const { latencies, at } = require('./latency');
 
 const args = process.argv.slice(2);
 const opt = (name, dflt) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : dflt; };
@@ -53,20 +54,6 @@ function timeIt(name, uas, fn, warm = 2000) {
   return { name, perSecond, n, sink };
 }
 
-// Each request's fastest of three timings, in microseconds, sorted.
-function latencies(uas, fn) {
-  const best = new Float64Array(uas.length).fill(Infinity);
-  for (let pass = 0; pass < 3; pass++) {
-    for (let i = 0; i < uas.length; i++) {
-      const t0 = process.hrtime.bigint();
-      fn(uas[i]);
-      const us = Number(process.hrtime.bigint() - t0) / 1000;
-      if (us < best[i]) best[i] = us;
-    }
-  }
-  return [...best].sort((a, b) => a - b);
-}
-const at = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 
 // The C++ core over the same lists (uas_bench's CoreMaxPerformance): Map(mix -> {perSecond, p50, p99, max}).
 function coreFigures(file, mixes) {
