@@ -58,7 +58,15 @@ function crawlerItems(reg, top, rules, profile, human = continueAfter(top, 0)) {
 // rare)` may choose the anchors of the tokens in `rare` rarer in people's software: the
 // crawler tokens, and in the first tier the device tokens too: there every device token
 // leads to the same second look, so which of them an anchor finds first does not matter.
-function crawlersFirst(top, crawlerItemsOf, deviceItems, tier) {
+//
+// `checks` ([{tokens, texts, items}], optional) spare most device requests the second look
+// and the checks behind their token: for a device token of `tokens`, one scan for an anchor
+// of any crawler token or of `texts` (the texts whose presence the token's outcome looks for:
+// the earlier rules' tokens, the platforms of its `unless`) comes first. None there means no
+// crawler token and none of those texts, so the device tokens are read with `items`, the
+// outcomes that look for none of them; any anchor leads to the second look as before.
+// `gate(texts, hit, miss)` builds that scan.
+function crawlersFirst(top, crawlerItemsOf, deviceItems, tier, { checks = [], gate = null } = {}) {
   const deviceTokens = new Set(deviceItems.map(([t]) => t));
   // The device tokens alone keep their anchors: which of two device tokens wins
   // ("Silk-Accelerated" over "Silk/") depends on the anchor found first.
@@ -69,7 +77,15 @@ function crawlersFirst(top, crawlerItemsOf, deviceItems, tier) {
   unlessCrawler.name = 'crawlerSecondLook';
   const crawlerTokens = new Set(crawlerItems.map(([t]) => t));
   unlessCrawler.tiers = [tier(unlessCrawler, crawlerItems, crawlerTokens)];
-  return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, unlessCrawler])], new Set([...crawlerTokens, ...deviceTokens]));
+  const afterDevice = new Map();
+  for (const c of checks) {
+    // The same tokens and anchors as devicesAlone, so the same token is found first.
+    const unchecked = matcher([tier(top, c.items)], continueAfter(top, 0));
+    unchecked.name = 'devicesUnchecked';
+    const first = gate([...crawlerTokens, ...c.texts], unlessCrawler, unchecked);
+    for (const t of c.tokens) afterDevice.set(t, first);
+  }
+  return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, afterDevice.get(t) || unlessCrawler])], new Set([...crawlerTokens, ...deviceTokens]));
 }
 
 // The example requests of crawler-user-agents.

@@ -117,9 +117,10 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     return byOutcome.get(to);
   };
   const earlier = [];
+  const byRule = [];
   for (const rule of DEVICE_RULES) {
-    const own = devices.tokens.filter((t) => t.rule === rule)
-      .map((t) => [t.token, t.unless ? unlessPlatform(t.unless, deviceOutcome(reg, devices, memo, t)) : deviceOutcome(reg, devices, memo, t)]);
+    const tokens = devices.tokens.filter((t) => t.rule === rule);
+    const own = tokens.map((t) => [t.token, t.unless ? unlessPlatform(t.unless, deviceOutcome(reg, devices, memo, t)) : deviceOutcome(reg, devices, memo, t)]);
     const checked = new Map();
     const withEarlier = (to) => {
       if (!earlier.length) return to;
@@ -127,10 +128,30 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
       return checked.get(to);
     };
     for (const [token, to] of own) items.push([token, withEarlier(to)]);
+    // What the rule's tokens look for before their outcome: the earlier rules' tokens, the
+    // platforms of their `unless`.
+    const texts = [...earlier.map(([t]) => t), ...new Set(tokens.flatMap((t) => t.unless || []))];
+    byRule.push({ tokens: new Set(tokens.map((t) => t.token)), texts, plain: new Map(tokens.map((t) => [t.token, deviceOutcome(reg, devices, memo, t)])) });
     earlier.push(...own);
   }
+  // Where none of a rule's texts (nor a crawler token) is in the request, its tokens lead
+  // straight to their outcomes; the other rules' tokens keep their checks.
+  const checks = byRule.map((r) => ({ tokens: r.tokens, texts: r.texts, items: items.map(([t, to]) => [t, r.plain.has(t) ? r.plain.get(t) : to]) }));
+  const references = crawlerTierReferences(devices);
   // A crawler's token wins over a device's wherever it stands (graphs/crawler.js).
-  return crawler.crawlersFirst(top, (human) => crawler.crawlerItems(reg, top, rules, hardwareProfile, human), items, (m, list, crawlerTokens) => tokenTier(m, 0, list, TOKEN_ANCHOR, { rare: crawlerTokens, references: crawlerTierReferences(devices) }));
+  return crawler.crawlersFirst(top, (human) => crawler.crawlerItems(reg, top, rules, hardwareProfile, human), items,
+    (m, list, crawlerTokens) => tokenTier(m, 0, list, TOKEN_ANCHOR, { rare: crawlerTokens, references }),
+    { checks, gate: (texts, hit, miss) => anchorGate(texts, hit, miss, references) });
+}
+
+// One scan for an anchor of any of `texts`: found, `hit` (which looks for the texts as
+// they are); none there, none of the texts is in the request: `miss`. The anchors are
+// shared between texts where they can be, so that the node stays small.
+function anchorGate(texts, hit, miss, references) {
+  const unique = [...new Set(texts)];
+  const anchors = chooseAnchors(unique, GATE_ANCHOR, { share: true, references });
+  const entries = [...new Set(unique.map((t) => anchors.get(t) || t))].sort().map((a) => [a, hit]);
+  return Object.assign(matcher([{ entries }], miss), { name: 'afterDevice' });
 }
 
 // The texts the crawler tokens' anchors should rarely stand in: people's requests, and the
