@@ -15,6 +15,7 @@ const { dataset } = require('../../tools/compiler/default-dataset');
 const { writeDataFile } = require('../../tools/lib/datafile-writer');
 const { readDataFile } = require('../../tools/lib/datafile-reader');
 const { loadOracle } = require('../../tools/compiler/oracle');
+const { shareEqualNodes } = require('../../tools/compiler/share-nodes');
 
 // Outcomes of the small matchers: profile ids with a name each (property P).
 const NAMES = ['unknown', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'];
@@ -23,10 +24,11 @@ const P = Object.fromEntries(NAMES.map((n, i) => [n, i + 1]));
 // Compiles `m` (made by build(P) so that each test gets fresh matchers) into a one-component
 // data file read on the User-Agent. Returns {name(text) → the profile name or "none" when
 // the walk matched nothing, windows(text) → windows tested when a node matched, warnings, nodes}.
-function compileSmall(m, { catchAll = false, oneScan = false } = {}) {
+function compileSmall(m, { catchAll = false, oneScan = false, share = false } = {}) {
   const builder = createGraphBuilder('t', { first: 0, last: 255, oneScan });
   if (catchAll) m.miss = builder.catchAll(P.unknown);
-  const root = builder.compile(m);
+  let root = builder.compile(m);
+  if (share) ({ nodes: builder.nodes, roots: [root] } = shareEqualNodes(builder.nodes, [root]));
   const model = {
     name: 'Matcher test',
     components: [{ id: 1, name: 'C', defaultProfile: P.unknown, headers: [{ name: 'User-Agent', performance: root, predictive: root }] }],
@@ -159,6 +161,50 @@ test('a gate before tiers most requests pass skips them in one scan with the ans
   const text = rows[0];
   assert.ok(gated.windows(text) <= 3 * text.length + 1, `${gated.windows(text)} windows`);
   assert.ok(plain.windows(text) >= 5 * (text.length - 6), `${plain.windows(text)} windows without the gate`);
+});
+
+test('an anchor standing for texts of many lengths looks for the longer ones by their own anchors, in one scan', () => {
+  // "Crawl" and names that hold it, of seven lengths: each longer name wins where it stands.
+  const m = () => matcher([{ entries: [
+    ['Crawl', P.A], ['Crawl4AI', P.B], ['DeepCrawl', P.C], ['Crawlspace', P.D], ['CragCrawler', P.E],
+    ['AdsTxtCrawler', P.F], ['A Patent Crawler', P.G],
+  ] }], P.H);
+  const scanned = compileSmall(m(), { catchAll: true, oneScan: true });
+  const perLength = compileSmall(m(), { catchAll: true });
+  const rows = ['OMGCrawler 1.0', 'x DeepCrawl/1', 'AdsTxtCrawler', 'CragCrawler (+http://example.com/A Patent', 'A Patent Crawler/2',
+    'Crawl4AI', 'crawl', 'Mozilla/5.0 (compatible) Crawlspace', 'Craw Crawlspac', 'Craw rawl'];
+  assert.deepEqual(rows.map(scanned.name), rows.map(perLength.name));
+  check(scanned.name, [['OMGCrawler 1.0', 'A'], ['x DeepCrawl/1', 'C'], ['A Patent Crawler/2', 'G'], ['Craw Crawlspac', 'A'], ['Craw rawl', 'unknown']]);
+  // Only the generic word there: a few scans, not one for each of the six longer lengths.
+  const text = 'Mozilla/5.0 (compatible; SomeCrawler/1.0; +http://example.com/about)';
+  assert.ok(scanned.windows(text) <= 4 * text.length, `${scanned.windows(text)} windows for ${text.length} bytes`);
+  assert.ok(perLength.windows(text) >= 6 * (text.length - 16), `${perLength.windows(text)} windows by length`);
+});
+
+test('equal nodes are written once, with the same walk; nodes no walk reaches are left out', () => {
+  // Three "Mobile" checks, two of them alike (the same profile found, the same miss).
+  const m = () => {
+    const mobile = (p) => matcher([{ entries: [['Mobile', p]] }], P.C);
+    return matcher([{ entries: [['Alpha', mobile(P.B)], ['Gamma', mobile(P.D)]] }, { entries: [['Beta', mobile(P.B)]] }], P.A);
+  };
+  const plain = compileSmall(m());
+  const shared = compileSmall(m(), { share: true });
+  assert.equal(shared.nodes.length, plain.nodes.length - 1);
+  const rows = ['Alpha Mobile', 'Mobile Beta', 'Gamma Mobile', 'Beta', 'Alpha', 'Mobile', 'Gamma Alpha Mobile'];
+  assert.deepEqual(rows.map(shared.name), rows.map(plain.name));
+  check(shared.name, [['Alpha Mobile', 'B'], ['Mobile Beta', 'B'], ['Gamma Mobile', 'D'], ['Beta', 'C'], ['Mobile', 'none']]);
+  // A reference to a repeat is rewritten to the first of its kind; a node nothing refers to
+  // is dropped.
+  const nodes = [
+    { label: 'x.0', window: 2, first: 0, last: 9, shape: 'single', hashes: [{ code: 7, next: 1 }], noMatch: 2 },
+    { label: 'x.1', window: 2, first: 0, last: 9, shape: 'single', hashes: [{ code: 7, next: 1 }], noMatch: 2 },
+    { label: 'x.2', window: 3, first: 0, last: 9, shape: 'table', tableSize: 5, hashes: [{ code: 1, next: 'x.0' }, { code: 2, next: 'x.1' }], noMatch: 'x.1' },
+    { label: 'x.3', window: 2, first: 0, last: 9, shape: 'single', hashes: [{ code: 7, next: 3 }], noMatch: 2 },
+  ];
+  const out = shareEqualNodes(nodes, ['x.2', 4]);
+  assert.deepEqual(out.nodes.map((n) => n.label), ['x.0', 'x.2']);
+  assert.deepEqual(out.roots, ['x.2', 4]);
+  assert.deepEqual([out.nodes[1].noMatch, ...out.nodes[1].hashes.map((h) => h.next)], ['x.0', 'x.0', 'x.0']);
 });
 
 test('a nested matcher looks in the whole evidence again; a continuation goes on with the next tier', () => {

@@ -7,6 +7,7 @@
 
 const { ProfileRegistry } = require('./profiles');
 const { createGraphBuilder } = require('./matcher');
+const { shareEqualNodes } = require('./share-nodes');
 const builders = {
   HardwarePlatform: require('./graphs/hardware'),
   Platform: require('./graphs/platform'),
@@ -34,6 +35,8 @@ function compileModel(dataset, options = {}) {
     const reg = new ProfileRegistry(c.name, c.base, c.key, c.unknown);
     registries.set(c.name, reg);
     const headers = [];
+    const graphNodes = [];
+    const roots = [];
     c.headers.forEach((h, hi) => {
       const started = Date.now();
       const userAgent = h.graph === 'userAgent';
@@ -45,13 +48,20 @@ function compileModel(dataset, options = {}) {
       if (userAgent) m.miss = builder.catchAll(m.catchAll === undefined ? reg.unknown : m.catchAll);
       const root = builder.compile(m);
       if (typeof root === 'number') throw new Error(`${c.name} ${h.name}: the graph has no node`);
-      for (const n of builder.nodes) model.nodes.push(n);
+      for (const n of builder.nodes) graphNodes.push(n);
+      roots.push(root);
       warnings.push(...builder.warnings.map((w) => `${c.name} ${h.name}: ${w}`));
-      headers.push({ name: h.name, performance: root, predictive: root });
+      headers.push({ name: h.name });
       const shown = Array.isArray(h.name) ? h.name.join('+') : h.name;
       const hashes = builder.nodes.reduce((n, x) => n + x.hashes.length, 0);
       progress(`${c.name} ${shown}: ${builder.nodes.length} nodes, ${hashes} hashes in ${((Date.now() - started) / 1000).toFixed(1)} s`);
     });
+    // The component's graphs (its profiles are theirs alone) share their equal nodes.
+    const shared = shareEqualNodes(graphNodes, roots);
+    for (const n of shared.nodes) model.nodes.push(n);
+    headers.forEach((h, i) => { h.performance = shared.roots[i]; h.predictive = shared.roots[i]; });
+    const hashes = shared.nodes.reduce((n, x) => n + x.hashes.length, 0);
+    progress(`${c.name}: ${shared.nodes.length} nodes, ${hashes} hashes once equal nodes are shared (of ${graphNodes.length} nodes)`);
     model.components.push({ id: c.id, name: c.name, defaultProfile: reg.unknown, headers });
   });
 

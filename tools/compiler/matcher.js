@@ -44,6 +44,11 @@ const SMALL_TIER_ANCHOR = 4;
 const ANCHOR_LOOKS = 1;
 const WIDE_ANCHOR = 8;
 const MAX_WIDE = 32;
+// An anchor whose texts are of at least this many lengths (a generic word and the names that
+// hold it: "Crawl" in "DeepCrawl", "WOVN Crawler", ...) has its longer texts looked for by
+// anchors of their own, in one scan, before its shortest ones, instead of one scan per length.
+const CHECK_LENGTHS = 6;
+let nested = true; // not within such a look itself
 
 const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
 const byteCode = (b) => ((b << 24) >> 24) >>> 0;
@@ -256,7 +261,15 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
         byWidth.get(e[0].length).push(e);
       }
       const check = [...byWidth.keys()].sort((x, y) => y - x).map((w) => ({ width: w, entries: byWidth.get(w).sort(byText) }));
-      entries.push([a, { node: chain(check, misled, group) }]);
+      let first = null;
+      if (nested && check.length >= CHECK_LENGTHS) {
+        const base = chain(check.slice(-1), misled, group);
+        const longer = check.slice(0, -1);
+        nested = false;
+        first = oneScan(longer, 0, base, chain(longer, base, group), group);
+        nested = true;
+      }
+      entries.push([a, { node: first || chain(check, misled, group) }]);
     }
     entries.sort(byText);
     return addNode(width, entries, noMatch, group);

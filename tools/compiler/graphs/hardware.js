@@ -136,7 +136,9 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
   }
   // Where none of a rule's texts (nor a crawler token) is in the request, its tokens lead
   // straight to their outcomes; the other rules' tokens keep their checks.
-  const checks = byRule.map((r) => ({ tokens: r.tokens, texts: r.texts, items: items.map(([t, to]) => [t, r.plain.has(t) ? r.plain.get(t) : to]) }));
+  // The first rule's tokens look for nothing before their outcome but Silk's platforms: a
+  // scan of their own would replace the second look and save none.
+  const checks = byRule.slice(1).map((r) => ({ tokens: r.tokens, texts: r.texts, items: items.map(([t, to]) => [t, r.plain.has(t) ? r.plain.get(t) : to]) }));
   const references = crawlerTierReferences(devices);
   // A crawler's token wins over a device's wherever it stands (graphs/crawler.js).
   return crawler.crawlersFirst(top, (human) => crawler.crawlerItems(reg, top, rules, hardwareProfile, human), items,
