@@ -266,7 +266,9 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
         const base = chain(check.slice(-1), misled, group);
         const longer = check.slice(0, -1);
         nested = false;
-        first = oneScan(longer, 0, base, chain(longer, base, group), group);
+        // Where its anchors mislead ("Crawler/" of the names in "Ex-Crawler/"), anchors of 16
+        // and 32 bytes before the node per length: most of those names are long.
+        first = oneScan(longer, 0, base, chain(longer, base, group), group, 0, undefined, WIDE_ANCHOR * 2);
         nested = true;
       }
       entries.push([a, { node: first || chain(check, misled, group) }]);
