@@ -59,13 +59,14 @@ function crawlerItems(reg, top, rules, profile, human = continueAfter(top, 0)) {
 // crawler tokens, and in the first tier the device tokens too: there every device token
 // leads to the same second look, so which of them an anchor finds first does not matter.
 //
-// `checks` ([{tokens, texts, items}], optional) spare most device requests the second look
-// and the checks behind their token: for a device token of `tokens`, one scan for an anchor
-// of any crawler token or of `texts` (the texts whose presence the token's outcome looks for:
-// the earlier rules' tokens, the platforms of its `unless`) comes first. None there means no
+// `checks` ([{tokens, earlier, unless, items, unlessItems}], optional) spare most device
+// requests the second look and the checks behind their token: for a device token of
+// `tokens`, one scan for an anchor of any crawler token or of the texts whose presence the
+// token's outcome looks for (`earlier`, the earlier rules' tokens, and `unless`, the
+// platforms of its rule's tokens) comes first. None there means no
 // crawler token and none of those texts, so the device tokens are read with `items`, the
 // outcomes that look for none of them; any anchor leads to the second look as before.
-// `gate(texts, hit, miss)` builds that scan.
+// `gate(texts, hit, miss, only)` builds that scan.
 function crawlersFirst(top, crawlerItemsOf, deviceItems, tier, { checks = [], gate = null } = {}) {
   const deviceTokens = new Set(deviceItems.map(([t]) => t));
   // The device tokens alone keep their anchors: which of two device tokens wins
@@ -82,7 +83,16 @@ function crawlersFirst(top, crawlerItemsOf, deviceItems, tier, { checks = [], ga
     // The same tokens and anchors as devicesAlone, so the same token is found first.
     const unchecked = matcher([tier(top, c.items)], continueAfter(top, 0));
     unchecked.name = 'devicesUnchecked';
-    const first = gate([...crawlerTokens, ...c.texts], unlessCrawler, unchecked);
+    // An anchor of a platform alone ("Android" beside a maker's phone prefix) leads to the
+    // same scan without the platforms: none of the rest there, and the tokens look for
+    // their platforms only (`unlessItems`).
+    let only = null;
+    if (c.unless.length) {
+      const platformsOnly = matcher([tier(top, c.unlessItems)], continueAfter(top, 0));
+      platformsOnly.name = 'devicesUnchecked';
+      only = { texts: new Set(c.unless), hit: gate([...crawlerTokens, ...c.earlier], unlessCrawler, platformsOnly) };
+    }
+    const first = gate([...crawlerTokens, ...c.earlier, ...c.unless], unlessCrawler, unchecked, only);
     for (const t of c.tokens) afterDevice.set(t, first);
   }
   return tier(top, [...crawlerItems, ...deviceItems.map(([t]) => [t, afterDevice.get(t) || unlessCrawler])], new Set([...crawlerTokens, ...deviceTokens]));

@@ -130,29 +130,39 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
     for (const [token, to] of own) items.push([token, withEarlier(to)]);
     // What the rule's tokens look for before their outcome: the earlier rules' tokens, the
     // platforms of their `unless`.
-    const texts = [...earlier.map(([t]) => t), ...new Set(tokens.flatMap((t) => t.unless || []))];
-    byRule.push({ tokens: new Set(tokens.map((t) => t.token)), texts, plain: new Map(tokens.map((t) => [t.token, deviceOutcome(reg, devices, memo, t)])) });
+    byRule.push({ tokens: new Set(tokens.map((t) => t.token)), earlier: earlier.map(([t]) => t), unless: [...new Set(tokens.flatMap((t) => t.unless || []))],
+      plain: new Map(tokens.map((t) => [t.token, deviceOutcome(reg, devices, memo, t)])), own: new Map(own) });
     earlier.push(...own);
   }
   // Where none of a rule's texts (nor a crawler token) is in the request, its tokens lead
   // straight to their outcomes; the other rules' tokens keep their checks.
   // The first rule's tokens look for nothing before their outcome but Silk's platforms: a
   // scan of their own would replace the second look and save none.
-  const checks = byRule.slice(1).map((r) => ({ tokens: r.tokens, texts: r.texts, items: items.map(([t, to]) => [t, r.plain.has(t) ? r.plain.get(t) : to]) }));
+  const checks = byRule.slice(1).map((r) => ({ tokens: r.tokens, earlier: r.earlier, unless: r.unless,
+    items: items.map(([t, to]) => [t, r.plain.has(t) ? r.plain.get(t) : to]),
+    unlessItems: items.map(([t, to]) => [t, r.own.has(t) ? r.own.get(t) : to]) }));
   const references = crawlerTierReferences(devices);
   // A crawler's token wins over a device's wherever it stands (graphs/crawler.js).
   return crawler.crawlersFirst(top, (human) => crawler.crawlerItems(reg, top, rules, hardwareProfile, human), items,
     (m, list, crawlerTokens) => tokenTier(m, 0, list, TOKEN_ANCHOR, { rare: crawlerTokens, references }),
-    { checks, gate: (texts, hit, miss) => anchorGate(texts, hit, miss, references) });
+    { checks, gate: (texts, hit, miss, only) => anchorGate(texts, hit, miss, references, only) });
 }
 
 // One scan for an anchor of any of `texts`: found, `hit` (which looks for the texts as
-// they are); none there, none of the texts is in the request: `miss`. The anchors are
-// shared between texts where they can be, so that the node stays small.
-function anchorGate(texts, hit, miss, references) {
+// they are); none there, none of the texts is in the request: `miss`. An anchor that
+// stands only for texts of `only` ({texts, hit}) leads to `only.hit` instead. The anchors
+// are shared between texts where they can be, so that the node stays small.
+function anchorGate(texts, hit, miss, references, only = null) {
   const unique = [...new Set(texts)];
   const anchors = chooseAnchors(unique, GATE_ANCHOR, { share: true, references });
-  const entries = [...new Set(unique.map((t) => anchors.get(t) || t))].sort().map((a) => [a, hit]);
+  const byAnchor = new Map();
+  for (const t of unique) {
+    const a = anchors.get(t) || t;
+    if (!byAnchor.has(a)) byAnchor.set(a, []);
+    byAnchor.get(a).push(t);
+  }
+  const entries = [...byAnchor].sort((x, y) => (x[0] < y[0] ? -1 : 1))
+    .map(([a, list]) => [a, only && list.every((t) => only.texts.has(t)) ? only.hit : hit]);
   return Object.assign(matcher([{ entries }], miss), { name: 'afterDevice' });
 }
 
