@@ -13,7 +13,8 @@
 // User-Agent graph, the tiers whose nodes evaluate the most windows: `matcher#n.tier` (the
 // matchers the graph builders name: hardware, android, crawlerSecondLook, everyToken, ...;
 // `.gate` the gate before a tier), with windows per request, visits, matches, nodes and the
-// first text of the tier's largest node.
+// first text of the tier's largest node. Equal nodes are written once
+// (tools/compiler/share-nodes.js): a node shared by several tiers counts under the first.
 
 const fs = require('node:fs');
 const path = require('node:path');
