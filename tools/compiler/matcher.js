@@ -48,7 +48,6 @@ const MAX_WIDE = 32;
 // hold it: "Crawl" in "DeepCrawl", "WOVN Crawler", ...) has its longer texts looked for by
 // anchors of their own, in one scan, before its shortest ones, instead of one scan per length.
 const CHECK_LENGTHS = 6;
-let nested = true; // not within such a look itself
 
 const codeOf = (text) => windowHash(Buffer.from(text, 'latin1'));
 const byteCode = (b) => ((b << 24) >> 24) >>> 0;
@@ -149,6 +148,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
   const tierStarts = new Map();
   let count = 0;
   let matchers = 0;
+  let nested = true; // not within a look for an anchor's longer texts (CHECK_LENGTHS)
 
   // One node per window length, longest first, each scanning the whole range; the last
   // one's "no match" leads to `next`. Returns the first node's label, or `next`.
