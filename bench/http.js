@@ -291,7 +291,8 @@ function requestsOf(a) {
 }
 
 // The handlers' cost per request without the network: a fresh ServerResponse alone, with
-// detect(), and with the middleware, in turn for five rounds; medians in microseconds.
+// detect(), and with the middleware, of each tree in turn for five rounds; medians in
+// microseconds.
 function loopRun(requests, a) {
   const messages = requests.map((r) => {
     const m = new http.IncomingMessage(null);
@@ -302,29 +303,29 @@ function loopRun(requests, a) {
     void m.headers; // built, as a server builds it
     return m;
   });
-  const out = {};
+  // Every tree's handlers in each round, so that the machine's drift weighs on all alike.
+  const handlers = {};
   for (const [label, tree] of [['', path.join(__dirname, '..')], ...(a.before ? [['Before', a.before]] : [])]) {
     const { DeviceDetector } = require(path.join(tree, 'lib', 'device-detector'));
     const { middleware } = require(path.join(tree, 'lib', 'middleware'));
     const dataFile = path.join(tree, 'data', 'default.hash');
     const detector = new DeviceDetector({ dataFile, properties: CHECKED });
     const mw = middleware({ detector });
-    const handlers = {
-      response: (m) => new http.ServerResponse(m),
-      detect: (m) => { const res = new http.ServerResponse(m); m.device = detector.detect(m); return res; },
-      middleware: (m) => { const res = new http.ServerResponse(m); mw(m, res); return res; },
-    };
-    const times = {};
-    for (let round = 0; round < 5; round++) {
-      for (const [name, fn] of Object.entries(handlers)) {
-        const started = process.hrtime.bigint();
-        let n = 0;
-        while (n < 200000) { for (const m of messages) fn(m); n += messages.length; }
-        (times[name] ||= []).push(Number(process.hrtime.bigint() - started) / 1e3 / n);
-      }
-    }
-    for (const [name, t] of Object.entries(times)) out[name + label] = t.sort((p, q) => p - q)[2];
+    handlers[`response${label}`] = (m) => new http.ServerResponse(m);
+    handlers[`detect${label}`] = (m) => { const res = new http.ServerResponse(m); m.device = detector.detect(m); return res; };
+    handlers[`middleware${label}`] = (m) => { const res = new http.ServerResponse(m); mw(m, res); return res; };
   }
+  const times = {};
+  for (let round = 0; round < 5; round++) {
+    for (const [name, fn] of Object.entries(handlers)) {
+      const started = process.hrtime.bigint();
+      let n = 0;
+      while (n < 200000) { for (const m of messages) fn(m); n += messages.length; }
+      (times[name] ||= []).push(Number(process.hrtime.bigint() - started) / 1e3 / n);
+    }
+  }
+  const out = {};
+  for (const [name, t] of Object.entries(times)) out[name] = t.sort((p, q) => p - q)[2];
   return out;
 }
 

@@ -20,7 +20,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const EventEmitter = require('node:events');
-const { evidenceOf, isRequest, normaliseInput, keysRead } = require('./evidence');
+const { evidenceOf, isRequest, normaliseInput, keysRead, pairsRead } = require('./evidence');
 const UNKNOWN_REASON = 'The reason for missing values is unknown.';
 // Where the data's value means unknown the results give null, with this reason.
 const UNKNOWN_VALUE_REASON = "The data's value for this property means unknown.";
@@ -574,9 +574,15 @@ class DeviceDetector extends EventEmitter {
     if (isRequest(input)) {
       const url = input.url;
       const q = typeof url === 'string' ? url.indexOf('?') : -1;
+      const query = q >= 0 ? url.slice(q + 1) : undefined;
       const { headers } = input;
-      return direct.detect(headers, Array.isArray(headers) ? undefined : keysRead(headers, this._accepted),
-        q >= 0 ? url.slice(q + 1) : undefined);
+      if (Array.isArray(headers)) return direct.detect(headers, undefined, query);
+      // A server's request: its kept headers are read here, before the call (a getter
+      // of them that reloads leaves the call on the new data), and go in its arguments.
+      const pairs = pairsRead(headers, this._accepted, query);
+      if (pairs.length === 3 && query === undefined && typeof pairs[2] === 'string' &&
+        (pairs[1] === 'user-agent' || pairs[1] === 'User-Agent')) return direct.detectText(pairs[2]);
+      return direct.detectPairs(...pairs);
     }
     // Only the keys the data may read go to the addon, which reads their values itself.
     // Keys go with a plain object only: the addon judges anything else.
