@@ -604,7 +604,7 @@ class DeviceDetector extends EventEmitter {
   // (plus one) in mask[1]; a kept one the addon moves, with where it goes. The frozen
   // result made of a kept array, for requests without hints present, is kept at the
   // same position in _keptResults and given again: a repeated device costs a load. A
-  // result that carries hints present is made anew.
+  // result that carries hints present goes with its kept array (_keptHinted).
   _directResult(given) {
     const hints = this._mask[0];
     const keepAt = this._mask[1];
@@ -617,7 +617,7 @@ class DeviceDetector extends EventEmitter {
       }
       if (hints === 0 && out !== undefined) return out;
       const values = this._keptValues[given];
-      if (hints !== 0) return this._hinted(values, hints);
+      if (hints !== 0) return this._keptHinted(values, hints);
       out = Object.freeze(this._make(values));
       results[given] = out;
       if (keepAt !== 0) results[keepAt - 1] = out;
@@ -627,9 +627,22 @@ class DeviceDetector extends EventEmitter {
       this._keptValues[keepAt - 1] = given;
       results[keepAt - 1] = undefined;
     }
-    if (hints !== 0) return this._hinted(given, hints);
+    if (hints !== 0) return keepAt !== 0 ? this._keptHinted(given, hints) : this._hinted(given, hints);
     const out = Object.freeze(this._make(given));
     if (keepAt !== 0) results[keepAt - 1] = out;
+    return out;
+  }
+
+  // The result carrying the hints present of a kept array of values: the last one made
+  // goes with the array, after its values and device id, and is given again while the
+  // requests of those profiles carry the same hints (a browser sends the same ones
+  // each time), so such a request, too, costs no new object.
+  _keptHinted(values, hints) {
+    const at = this._names.length + 1;
+    const last = values[at];
+    if (last !== undefined && last[HINTS_PRESENT] === hints) return last;
+    const out = this._hinted(values, hints);
+    values[at] = out;
     return out;
   }
 
