@@ -40,6 +40,8 @@ const OPTIONS = ['dataFile', 'data', 'preset', 'properties', 'performanceGraph',
 const ACCEPT_CH_SUFFIX = 'Accept-CH';
 // The hints present in the request, as a bit mask over `hintHeaders`; not enumerable.
 const HINTS_PRESENT = Symbol('hintsPresent');
+// The most arguments a request's keys and values go to the addon in (see _directValues).
+const MOST_PAIR_ARGUMENTS = 1 + 2 * 256;
 
 // A header name (an HTTP token).
 const HEADER_NAME = /^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/;
@@ -582,7 +584,13 @@ class DeviceDetector extends EventEmitter {
       const pairs = pairsRead(headers, this._accepted, query);
       if (pairs.length === 3 && query === undefined && typeof pairs[2] === 'string' &&
         (pairs[1] === 'user-agent' || pairs[1] === 'User-Agent')) return direct.detectText(pairs[2]);
-      return direct.detectPairs(...pairs);
+      if (pairs.length <= MOST_PAIR_ARGUMENTS) return direct.detectPairs(...pairs);
+      // Thousands of spellings of the keys read (a made-up object: node:http folds
+      // names) would overflow the call's stack: the values read go as an object instead.
+      const read = Object.create(null);
+      const names = [];
+      for (let i = 1; i < pairs.length; i += 2) { read[pairs[i]] = pairs[i + 1]; names.push(pairs[i]); }
+      return direct.detect(read, names, query);
     }
     // Only the keys the data may read go to the addon, which reads their values itself.
     // Keys go with a plain object only: the addon judges anything else.

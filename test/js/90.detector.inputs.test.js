@@ -80,8 +80,12 @@ test('a request detects as its headers object with its query, whatever its heade
   const d = new DeviceDetector();
   const hinted = { 'user-agent': chrome, ...hints };
   // More kept keys than the call's stack holds (24 spellings of two headers, each
-  // upper-casing the letters of the bits of its number): the later spelling still wins.
-  const spelt = (name, bits) => [...name].map((c, i) => (bits >> i) & 1 ? c.toUpperCase() : c).join('');
+  // upper-casing the letters of the bits of its number), and more than go in the
+  // arguments of a call: the later spelling still wins.
+  const spelt = (name, bits) => {
+    let letter = 0;
+    return [...name].map((c) => (c === '-' ? c : (bits >> letter++) & 1 ? c.toUpperCase() : c)).join('');
+  };
   const many = {};
   for (let i = 0; i < 20; i++) many[spelt('user-agent', i)] = i === 19 ? chrome : 'x';
   for (let i = 0; i < 4; i++) many[spelt('sec-ch-ua-mobile', i)] = i === 3 ? '?1' : '?0';
@@ -93,7 +97,9 @@ test('a request detects as its headers object with its query, whatever its heade
     ['arrays and absent values', { 'user-agent': [chrome.slice(0, 30), chrome.slice(30)], 'sec-ch-ua-model': undefined, 'sec-ch-ua-mobile': null }, ''],
     ['cookies', { 'user-agent': chrome, cookie: 'a=b; QVX_ScreenPixelsHeight=456', 'cookie.qvx_screenpixelswidth': '9' }, ''],
     ['many spellings', many, ''],
+    ['more spellings than go in arguments', Object.fromEntries(Array.from({ length: 500 }, (_, i) => [spelt('user-agent', i), i === 499 ? chrome : 'x'])), 'a=1'],
   ];
+  assert.equal(Object.keys(cases.at(-1)[1]).length, 500);
   for (const [label, headers, query] of cases) {
     const evidence = { ...headers };
     for (const [k, v] of new URLSearchParams(query)) evidence[`query.${k}`] = v;
