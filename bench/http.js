@@ -21,7 +21,10 @@
 // runs in --workers worker threads (default: one per load CPU) on the other CPUs named, so
 // that the server and not the load generator is the limit. Each server reports the CPU time
 // it used (process.cpuUsage) over each load: its CPU time per second of the load shows
-// whether it was the limit (about 1.0), and its CPU time per request what a request costs.
+// whether it was the limit (about 1.0), and its CPU time per request what a request costs;
+// its user time per request is that cost without the kernel's network work, whose share
+// also moves with how often the load generator's threads sleep and must be woken.
+// The servers are loaded in turn, each round starting one server further on.
 // Every run is bounded in time (--seconds, the reload run by the replacements) and in
 // requests (--max-requests). In the reload run the server checks every detection against
 // the one it made before the load for the same request and answers 500 on a difference,
@@ -87,7 +90,7 @@ function serve(mode, dataFile, requests, tree) {
   process.on('message', (m) => {
     if (m === 'cpu') {
       const { user, system } = process.cpuUsage();
-      process.send({ cpu: user + system, at: Number(process.hrtime.bigint() / 1000n) });
+      process.send({ cpu: user + system, user, at: Number(process.hrtime.bigint() / 1000n) });
       return;
     }
     if (m === 'stop') { server.close(); server.closeAllConnections(); if (detector) detector.close(); process.exit(0); }
@@ -181,10 +184,14 @@ async function measuredLoad(s, requests, seconds, a) {
   const r = await load(s.port, requests, seconds, a);
   const after = await cpuOf(s.child);
   const cpu = after.cpu - before.cpu;
+  const user = after.user - before.user;
   return {
     rps: r.requests.average, total: r.requests.total, failed: r.errors + r.timeouts + r.non2xx, latencyP99: r.latency.p99,
     // Over the seconds of the load itself (the workers start and stop around it).
     cpuPerSecond: cpu / (r.duration > 0 ? r.duration * 1e6 : after.at - before.at), cpuPerRequest: r.requests.total ? cpu / r.requests.total : Infinity,
+    // The process's own code (JavaScript, the addon, Node) apart from the kernel's
+    // network work, which also moves with how often the load generator must be woken.
+    userPerRequest: r.requests.total ? user / r.requests.total : Infinity,
   };
 }
 
@@ -224,7 +231,10 @@ async function measureAll(plans, requests, a) {
     const rounds = [];
     for (let i = 0; i < a.rounds; i++) {
       const round = {};
-      for (const s of servers) {
+      // Each round starts one server further on, so that no server always follows the
+      // same one (the load generator's and the caches' state carry over).
+      for (let k = 0; k < servers.length; k++) {
+        const s = servers[(i + k) % servers.length];
         round[s.name] = await measuredLoad(s, requests, a.seconds, a);
       }
       rounds.push(round);
@@ -291,7 +301,8 @@ function requestsOf(a) {
 }
 
 // The handlers' cost per request without the network: a fresh ServerResponse alone, with
-// detect(), and with the middleware, in turn for five rounds; medians in microseconds.
+// detect(), and with the middleware, of each tree in turn for five rounds; medians in
+// microseconds.
 function loopRun(requests, a) {
   const messages = requests.map((r) => {
     const m = new http.IncomingMessage(null);
@@ -302,29 +313,29 @@ function loopRun(requests, a) {
     void m.headers; // built, as a server builds it
     return m;
   });
-  const out = {};
+  // Every tree's handlers in each round, so that the machine's drift weighs on all alike.
+  const handlers = {};
   for (const [label, tree] of [['', path.join(__dirname, '..')], ...(a.before ? [['Before', a.before]] : [])]) {
     const { DeviceDetector } = require(path.join(tree, 'lib', 'device-detector'));
     const { middleware } = require(path.join(tree, 'lib', 'middleware'));
     const dataFile = path.join(tree, 'data', 'default.hash');
     const detector = new DeviceDetector({ dataFile, properties: CHECKED });
     const mw = middleware({ detector });
-    const handlers = {
-      response: (m) => new http.ServerResponse(m),
-      detect: (m) => { const res = new http.ServerResponse(m); m.device = detector.detect(m); return res; },
-      middleware: (m) => { const res = new http.ServerResponse(m); mw(m, res); return res; },
-    };
-    const times = {};
-    for (let round = 0; round < 5; round++) {
-      for (const [name, fn] of Object.entries(handlers)) {
-        const started = process.hrtime.bigint();
-        let n = 0;
-        while (n < 200000) { for (const m of messages) fn(m); n += messages.length; }
-        (times[name] ||= []).push(Number(process.hrtime.bigint() - started) / 1e3 / n);
-      }
-    }
-    for (const [name, t] of Object.entries(times)) out[name + label] = t.sort((p, q) => p - q)[2];
+    handlers[`response${label}`] = (m) => new http.ServerResponse(m);
+    handlers[`detect${label}`] = (m) => { const res = new http.ServerResponse(m); m.device = detector.detect(m); return res; };
+    handlers[`middleware${label}`] = (m) => { const res = new http.ServerResponse(m); mw(m, res); return res; };
   }
+  const times = {};
+  for (let round = 0; round < 5; round++) {
+    for (const [name, fn] of Object.entries(handlers)) {
+      const started = process.hrtime.bigint();
+      let n = 0;
+      while (n < 200000) { for (const m of messages) fn(m); n += messages.length; }
+      (times[name] ||= []).push(Number(process.hrtime.bigint() - started) / 1e3 / n);
+    }
+  }
+  const out = {};
+  for (const [name, t] of Object.entries(times)) out[name] = t.sort((p, q) => p - q)[2];
   return out;
 }
 
@@ -360,6 +371,7 @@ async function main(argv) {
   const cost = (mode) => median(rounds.map((r) => 1 - r[mode].rps / r.plain.rps));
   const cpuPerRequest = (mode) => median(rounds.map((r) => r[mode].cpuPerRequest));
   const cpuPerSecond = (mode) => median(rounds.map((r) => r[mode].cpuPerSecond));
+  const userPerRequest = (mode) => median(rounds.map((r) => r[mode].userPerRequest));
   // What the detection adds to the CPU time of a request, against the plain server's.
   const cpuCost = (mode) => median(rounds.map((r) => 1 - r.plain.cpuPerRequest / r[mode].cpuPerRequest));
   const failed = rounds.reduce((n, r) => n + modes.reduce((m, k) => m + r[k].failed, 0), 0);
@@ -373,6 +385,7 @@ async function main(argv) {
     cost: Object.fromEntries(modes.slice(1).map((m) => [m, cost(m)])),
     cpuPerRequest: Object.fromEntries(modes.map((m) => [m, cpuPerRequest(m)])),
     cpuPerSecond: Object.fromEntries(modes.map((m) => [m, cpuPerSecond(m)])),
+    userPerRequest: Object.fromEntries(modes.map((m) => [m, userPerRequest(m)])),
     cpuCost: Object.fromEntries(modes.slice(1).map((m) => [m, cpuCost(m)])),
     failed, reload, perRound: rounds,
   };
@@ -386,7 +399,7 @@ async function main(argv) {
       detectBefore: 'detect(), before', middlewareBefore: 'middleware, before' };
     for (const m of modes) {
       process.stdout.write(`${labels[m].padEnd(20)}${String(Math.round(summary.rps[m])).padStart(7)} requests/s, ` +
-        `${summary.cpuPerRequest[m].toFixed(1)} us CPU a request, server CPU ${summary.cpuPerSecond[m].toFixed(2)} s/s` +
+        `${summary.cpuPerRequest[m].toFixed(1)} us CPU a request (user ${summary.userPerRequest[m].toFixed(1)}), server CPU ${summary.cpuPerSecond[m].toFixed(2)} s/s` +
         `${m === 'plain' ? '' : `, costs ${pct(summary.cost[m])} (CPU ${pct(summary.cpuCost[m])})`}\n`);
     }
     if (reload) process.stdout.write(`while replacing data   ${Math.round(reload.rps)} requests/s, ${reload.total} requests, ${reload.failed} failed, ` +

@@ -20,7 +20,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const EventEmitter = require('node:events');
-const { evidenceOf, isRequest, normaliseInput, keysRead } = require('./evidence');
+const { evidenceOf, isRequest, normaliseInput, keysRead, pairsRead } = require('./evidence');
 const UNKNOWN_REASON = 'The reason for missing values is unknown.';
 // Where the data's value means unknown the results give null, with this reason.
 const UNKNOWN_VALUE_REASON = "The data's value for this property means unknown.";
@@ -40,6 +40,8 @@ const OPTIONS = ['dataFile', 'data', 'preset', 'properties', 'performanceGraph',
 const ACCEPT_CH_SUFFIX = 'Accept-CH';
 // The hints present in the request, as a bit mask over `hintHeaders`; not enumerable.
 const HINTS_PRESENT = Symbol('hintsPresent');
+// The most arguments a request's keys and values go to the addon in (see _directValues).
+const MOST_PAIR_ARGUMENTS = 1 + 2 * 256;
 
 // A header name (an HTTP token).
 const HEADER_NAME = /^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/;
@@ -574,9 +576,21 @@ class DeviceDetector extends EventEmitter {
     if (isRequest(input)) {
       const url = input.url;
       const q = typeof url === 'string' ? url.indexOf('?') : -1;
+      const query = q >= 0 ? url.slice(q + 1) : undefined;
       const { headers } = input;
-      return direct.detect(headers, Array.isArray(headers) ? undefined : keysRead(headers, this._accepted),
-        q >= 0 ? url.slice(q + 1) : undefined);
+      if (Array.isArray(headers)) return direct.detect(headers, undefined, query);
+      // A server's request: its kept headers are read here, before the call (a getter
+      // of them that reloads leaves the call on the new data), and go in its arguments.
+      const pairs = pairsRead(headers, this._accepted, query);
+      if (pairs.length === 3 && query === undefined && typeof pairs[2] === 'string' &&
+        (pairs[1] === 'user-agent' || pairs[1] === 'User-Agent')) return direct.detectText(pairs[2]);
+      if (pairs.length <= MOST_PAIR_ARGUMENTS) return direct.detectPairs(...pairs);
+      // Thousands of spellings of the keys read (a made-up object: node:http folds
+      // names) would overflow the call's stack: the values read go as an object instead.
+      const read = Object.create(null);
+      const names = [];
+      for (let i = 1; i < pairs.length; i += 2) { read[pairs[i]] = pairs[i + 1]; names.push(pairs[i]); }
+      return direct.detect(read, names, query);
     }
     // Only the keys the data may read go to the addon, which reads their values itself.
     // Keys go with a plain object only: the addon judges anything else.
@@ -598,7 +612,7 @@ class DeviceDetector extends EventEmitter {
   // (plus one) in mask[1]; a kept one the addon moves, with where it goes. The frozen
   // result made of a kept array, for requests without hints present, is kept at the
   // same position in _keptResults and given again: a repeated device costs a load. A
-  // result that carries hints present is made anew.
+  // result that carries hints present goes with its kept array (_keptHinted).
   _directResult(given) {
     const hints = this._mask[0];
     const keepAt = this._mask[1];
@@ -611,7 +625,7 @@ class DeviceDetector extends EventEmitter {
       }
       if (hints === 0 && out !== undefined) return out;
       const values = this._keptValues[given];
-      if (hints !== 0) return this._hinted(values, hints);
+      if (hints !== 0) return this._keptHinted(values, hints);
       out = Object.freeze(this._make(values));
       results[given] = out;
       if (keepAt !== 0) results[keepAt - 1] = out;
@@ -621,9 +635,22 @@ class DeviceDetector extends EventEmitter {
       this._keptValues[keepAt - 1] = given;
       results[keepAt - 1] = undefined;
     }
-    if (hints !== 0) return this._hinted(given, hints);
+    if (hints !== 0) return keepAt !== 0 ? this._keptHinted(given, hints) : this._hinted(given, hints);
     const out = Object.freeze(this._make(given));
     if (keepAt !== 0) results[keepAt - 1] = out;
+    return out;
+  }
+
+  // The result carrying the hints present of a kept array of values: the last one made
+  // goes with the array, after its values and device id, and is given again while the
+  // requests of those profiles carry the same hints (a browser sends the same ones
+  // each time), so such a request, too, costs no new object.
+  _keptHinted(values, hints) {
+    const at = this._names.length + 1;
+    const last = values[at];
+    if (last !== undefined && last[HINTS_PRESENT] === hints) return last;
+    const out = this._hinted(values, hints);
+    values[at] = out;
     return out;
   }
 

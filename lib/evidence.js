@@ -136,6 +136,26 @@ function keysRead(object, accepted) {
   return keys;
 }
 
+// The keys of a headers or evidence object that keysRead keeps, each followed by its
+// value, after `first`: [first, key, value, key, value, ...]. The values are read here,
+// in the order of the keys, each once, so the direct addon takes the whole request in
+// the arguments of one call instead of a property lookup per key and per value.
+function pairsRead(object, accepted, first) {
+  const { read, known } = keyFilterOf(accepted);
+  const keys = Object.keys(object);
+  const out = [first];
+  for (let i = 0; i < keys.length; i++) {
+    const key = keys[i];
+    let keep = known.get(key);
+    if (keep === undefined) {
+      keep = read.has(lowerAscii(key));
+      if (known.size < KNOWN_KEYS_LIMIT && key.length <= KNOWN_KEY_LENGTH) known.set(key, keep);
+    }
+    if (keep) out.push(key, object[key]);
+  }
+  return out;
+}
+
 // True for a WHATWG Headers or a Map (of header names or evidence keys): both iterate
 // their entries as [name, value] pairs and look names up with get().
 function isEntries(v) {
@@ -209,4 +229,4 @@ function evidenceOf(input, accepted) {
   return out;
 }
 
-module.exports = { evidenceOf, isRequest, normaliseInput, keysRead, PREFIXES };
+module.exports = { evidenceOf, isRequest, normaliseInput, keysRead, pairsRead, PREFIXES };

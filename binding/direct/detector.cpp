@@ -28,6 +28,10 @@
  *       what it makes of the values, which goes with the array. A new data set
  *       (commit) gives positions from the first again.
  *   detectText(userAgent) detect of the User-Agent alone, without a headers object
+ *   detectPairs(query, name, value, name, value, ...)  detect of keys and values the
+ *       caller has read from an object already (the keys it keeps of a request's
+ *       headers), read as detect reads those keys: the arguments come in one Node-API
+ *       call, where an object's keys and values cost a property lookup each
  *   explain(input, keys, query)  explain.hpp
  *   prepare(source, selection)   opens a replacement and returns its description;
  *   commit() / discard()  swaps it in (values re-mapped, caches dropped) or drops it
@@ -90,6 +94,7 @@ private:
 	static napi_value select(napi_env env, napi_callback_info info);
 	static napi_value detect(napi_env env, napi_callback_info info);
 	static napi_value detectText(napi_env env, napi_callback_info info);
+	static napi_value detectPairs(napi_env env, napi_callback_info info);
 	static napi_value explain(napi_env env, napi_callback_info info);
 	static napi_value prepare(napi_env env, napi_callback_info info);
 	static napi_value commit(napi_env env, napi_callback_info info);
@@ -312,7 +317,7 @@ napi_value Detector::construct(napi_env env, napi_callback_info info) {
 	detector->mask = static_cast<uint32_t *>(data);
 	static const MethodSpec methods[] = {
 		{ "describe", guarded<describe> }, { "select", guarded<select> }, { "detect", guarded<detect> },
-		{ "detectText", guarded<detectText> }, { "explain", guarded<explain> }, { "prepare", guarded<prepare> },
+		{ "detectText", guarded<detectText> }, { "detectPairs", guarded<detectPairs> }, { "explain", guarded<explain> }, { "prepare", guarded<prepare> },
 		{ "commit", guarded<commit> }, { "discard", guarded<discard> },
 	};
 	Detector *raw = detector.release();
@@ -455,6 +460,36 @@ napi_value Detector::detectText(napi_env env, napi_callback_info info) {
 		state.texts.cutAtZero(slot);
 	}
 	if (!state.run(env)) return nullptr;
+	return d->values(env, set, state);
+}
+
+napi_value Detector::detectPairs(napi_env env, napi_callback_info info) {
+	// A request's kept headers are a handful: their arguments fit on the stack.
+	constexpr size_t few = 33;
+	napi_value stack[few];
+	std::vector<napi_value> many;
+	size_t argc = few;
+	Detector *d = self(env, info, &argc, stack);
+	if (d == nullptr) return nullptr;
+	napi_value *argv = stack;
+	if (argc > few) {
+		many.resize(argc);
+		if (self(env, info, &argc, many.data()) == nullptr) return nullptr;
+		argv = many.data();
+	}
+	if (argc == 0) {
+		throwType(env, "detectPairs(query, name, value, ...)");
+		return nullptr;
+	}
+	// The values were read before the call: reading them here runs no JavaScript.
+	const std::shared_ptr<DataSet> set = d->current;
+	Lease lease(*d, set);
+	if (!lease.ok()) {
+		throwError(env, "insufficient memory for the evidence");
+		return nullptr;
+	}
+	CallState &state = *lease;
+	if (!readPairs(env, set->description.table, argv + 1, argc - 1, argv[0], state.texts) || !state.run(env)) return nullptr;
 	return d->values(env, set, state);
 }
 

@@ -233,13 +233,91 @@ void addQuery(const EvidenceTable &table, std::string_view query, RequestTexts &
 	}
 }
 
+namespace {
+
+// What one request's reading carries from key to key: the Cookie header seen, if any.
+struct ReadingState {
+	std::string cookieHeader;
+	bool haveCookieHeader = false;
+};
+
+// Reads one key of the input and its value into the texts. The value is read from the
+// input (`value` null: only for a key the engine reads, so a getter of any other key
+// never runs) or given by the caller, who read it already. False with a JavaScript
+// exception pending.
+bool readKey(napi_env env, const EvidenceTable &table, napi_value input, napi_value name, napi_value value,
+	RequestTexts &texts, ReadingState &reading) {
+	// "header." and the name, lower case: no key the engine reads is longer.
+	char key[7 + maxKeyBytes + 8];
+	char *small = key + 7;
+	size_t written = 0;
+	if (!readName(env, name, small, written)) return true;
+	const bool prefixed = (written > 7 && (std::memcmp(small, "header.", 7) == 0 || std::memcmp(small, "cookie.", 7) == 0)) ||
+		(written > 6 && std::memcmp(small, "query.", 6) == 0);
+	const char *start = small;
+	size_t keyLength = written;
+	if (!prefixed) {
+		std::memcpy(key, "header.", 7);
+		start = key;
+		keyLength += 7;
+	}
+	const std::string_view keyText(start, keyLength);
+	const bool isCookieHeader = keyText == "header.cookie";
+	const int slot = table.find(keyText);
+	if (slot < 0 && !isCookieHeader) return true;
+	if (value == nullptr && napi_get_property(env, input, name, &value) != napi_ok) {
+		bool pending = false;
+		napi_is_exception_pending(env, &pending);
+		return pending || throwType(env, "detection input must be an object");
+	}
+	napi_valuetype type = napi_undefined;
+	napi_typeof(env, value, &type);
+	if (type == napi_undefined || type == napi_null) return true;
+	if (isCookieHeader) {
+		// Cookies come from the Cookie header, which is evidence itself when the
+		// engine reads it; the later spelling of the header wins.
+		if (!readValue(env, value, type, true, "; ", name, reading.cookieHeader)) return false;
+		if (slot >= 0) {
+			texts.fill(slot) = reading.cookieHeader;
+			texts.cutAtZero(slot);
+		}
+		reading.haveCookieHeader = true;
+		return true;
+	}
+	const bool isHeader = keyText.compare(0, 7, "header.") == 0;
+	if (!readValue(env, value, type, isHeader, table.slots[(size_t)slot].field == "cookie" ? "; " : ", ", name,
+			texts.fill(slot))) {
+		return false;
+	}
+	texts.cutAtZero(slot);
+	return true;
+}
+
+// The cookies of the Cookie header and the query string, after the explicit keys.
+bool finishReading(napi_env env, const EvidenceTable &table, napi_value query, RequestTexts &texts,
+	const ReadingState &reading) {
+	if (reading.haveCookieHeader) addCookies(table, reading.cookieHeader, texts);
+	if (query != nullptr) {
+		napi_valuetype type = napi_undefined;
+		napi_typeof(env, query, &type);
+		if (type == napi_string) {
+			std::string q;
+			if (!readText(env, query, q)) return false;
+			addQuery(table, q, texts);
+		}
+	}
+	return true;
+}
+
+}  // namespace
+
 bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, napi_value keys, napi_value query,
 	RequestTexts &texts) {
 	texts.clear();
-	napi_valuetype type = napi_undefined;
 	napi_value names = keys;
 	uint32_t count = 0;
 	if (names == nullptr || napi_get_array_length(env, names, &count) != napi_ok) {
+		napi_valuetype type = napi_undefined;
 		napi_typeof(env, input, &type);
 		bool isArray = false;
 		if (type == napi_object) napi_is_array(env, input, &isArray);
@@ -254,65 +332,23 @@ bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, nap
 		}
 		napi_get_array_length(env, names, &count);
 	}
-	std::string cookieHeader;
-	bool haveCookieHeader = false;
-	// "header." and the name, lower case: no key the engine reads is longer.
-	char key[7 + maxKeyBytes + 8];
-	char *small = key + 7;
+	ReadingState reading;
 	for (uint32_t i = 0; i < count; i++) {
 		napi_value name = nullptr;
 		if (napi_get_element(env, names, i, &name) != napi_ok) return false;
-		size_t written = 0;
-		if (!readName(env, name, small, written)) continue;
-		const bool prefixed = (written > 7 && (std::memcmp(small, "header.", 7) == 0 || std::memcmp(small, "cookie.", 7) == 0)) ||
-			(written > 6 && std::memcmp(small, "query.", 6) == 0);
-		const char *start = small;
-		size_t keyLength = written;
-		if (!prefixed) {
-			std::memcpy(key, "header.", 7);
-			start = key;
-			keyLength += 7;
-		}
-		const std::string_view keyText(start, keyLength);
-		const bool isCookieHeader = keyText == "header.cookie";
-		const int slot = table.find(keyText);
-		if (slot < 0 && !isCookieHeader) continue;
-		napi_value value = nullptr;
-		if (napi_get_property(env, input, name, &value) != napi_ok) {
-			bool pending = false;
-			napi_is_exception_pending(env, &pending);
-			return pending || throwType(env, "detection input must be an object");
-		}
-		napi_typeof(env, value, &type);
-		if (type == napi_undefined || type == napi_null) continue;
-		if (isCookieHeader) {
-			// Cookies come from the Cookie header, which is evidence itself when the
-			// engine reads it; the later spelling of the header wins.
-			if (!readValue(env, value, type, true, "; ", name, cookieHeader)) return false;
-			if (slot >= 0) {
-				texts.fill(slot) = cookieHeader;
-				texts.cutAtZero(slot);
-			}
-			haveCookieHeader = true;
-			continue;
-		}
-		const bool isHeader = keyText.compare(0, 7, "header.") == 0;
-		if (!readValue(env, value, type, isHeader, table.slots[(size_t)slot].field == "cookie" ? "; " : ", ", name,
-				texts.fill(slot))) {
-			return false;
-		}
-		texts.cutAtZero(slot);
+		if (!readKey(env, table, input, name, nullptr, texts, reading)) return false;
 	}
-	if (haveCookieHeader) addCookies(table, cookieHeader, texts);
-	if (query != nullptr) {
-		napi_typeof(env, query, &type);
-		if (type == napi_string) {
-			std::string q;
-			if (!readText(env, query, q)) return false;
-			addQuery(table, q, texts);
-		}
+	return finishReading(env, table, query, texts, reading);
+}
+
+bool readPairs(napi_env env, const EvidenceTable &table, const napi_value *pairs, size_t count, napi_value query,
+	RequestTexts &texts) {
+	texts.clear();
+	ReadingState reading;
+	for (size_t i = 0; i + 1 < count; i += 2) {
+		if (!readKey(env, table, nullptr, pairs[i], pairs[i + 1], texts, reading)) return false;
 	}
-	return true;
+	return finishReading(env, table, query, texts, reading);
 }
 
 }  // namespace qvx_direct

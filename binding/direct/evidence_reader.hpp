@@ -96,6 +96,12 @@ void decodeQueryPart(std::string_view part, std::string &out);
 bool readRequest(napi_env env, const EvidenceTable &table, napi_value input, napi_value keys, napi_value query,
 	RequestTexts &texts);
 
+// Reads `count` napi values, name then value in turn, as readRequest reads those keys
+// of an object: for a caller that has read the values of the keys it kept already (a
+// name that is not a string is skipped). False with a JavaScript exception pending.
+bool readPairs(napi_env env, const EvidenceTable &table, const napi_value *pairs, size_t count, napi_value query,
+	RequestTexts &texts);
+
 }  // namespace qvx_direct
 
 #endif

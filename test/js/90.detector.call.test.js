@@ -81,6 +81,17 @@ test('a result given again never carries the hints of another request', { skip }
     assert.equal(d.detect(hinted).deviceId, d.detect(chrome).deviceId, 'the same profiles');
     assert.deepEqual({ ...d.detect(hinted) }, { ...d.detect(chrome) });
   }
+  // Two sets of hints on the same profiles, in turn: each result asks for what its own
+  // request lacked.
+  const d = new DeviceDetector();
+  const other = { 'user-agent': chrome, 'sec-ch-ua-platform-version': '"13.0.0"' };
+  for (let pass = 0; pass < 3; pass++) {
+    for (const [input, sent] of [[hinted, 'sec-ch-ua-mobile'], [other, 'sec-ch-ua-platform-version'], [chrome, null]]) {
+      const asked = d.acceptCH(d.detect(input)).split(',');
+      for (const h of ['sec-ch-ua-mobile', 'sec-ch-ua-platform-version']) assert.equal(asked.includes(h), h !== sent, `${sent}, pass ${pass}`);
+    }
+  }
+  assert.equal(d.detect(other).deviceId, d.detect(hinted).deviceId, 'the same profiles');
 });
 
 test('kept values stay right while the cache drops and promotes its generations', { skip }, () => {

@@ -72,3 +72,53 @@ test('inputs of no request form stay TypeErrors', { skip }, () => {
     }
   }
 });
+
+test('a request detects as its headers object with its query, whatever its headers hold', { skip }, () => {
+  // A request's headers are read before the call and handed over in its arguments;
+  // every rule of the headers object holds for them: letter case, prefixed keys, the
+  // later spelling, arrays, absent values, cookies, wrong types and getters.
+  const d = new DeviceDetector();
+  const hinted = { 'user-agent': chrome, ...hints };
+  // More kept keys than the call's stack holds (24 spellings of two headers, each
+  // upper-casing the letters of the bits of its number), and more than go in the
+  // arguments of a call: the later spelling still wins.
+  const spelt = (name, bits) => {
+    let letter = 0;
+    return [...name].map((c) => (c === '-' ? c : (bits >> letter++) & 1 ? c.toUpperCase() : c)).join('');
+  };
+  const many = {};
+  for (let i = 0; i < 20; i++) many[spelt('user-agent', i)] = i === 19 ? chrome : 'x';
+  for (let i = 0; i < 4; i++) many[spelt('sec-ch-ua-mobile', i)] = i === 3 ? '?1' : '?0';
+  const cases = [
+    ['node headers with hints', hinted, ''],
+    ['the User-Agent alone', { 'user-agent': chrome, host: 'a.test' }, ''],
+    ['a query string', { 'user-agent': chrome }, 'x=1&QVX_ScreenPixelsWidth=%31%32%33'],
+    ['letter case and prefixes', { 'User-Agent': 'x', 'header.user-agent': chrome, 'Sec-CH-UA-Mobile': '?1' }, ''],
+    ['arrays and absent values', { 'user-agent': [chrome.slice(0, 30), chrome.slice(30)], 'sec-ch-ua-model': undefined, 'sec-ch-ua-mobile': null }, ''],
+    ['cookies', { 'user-agent': chrome, cookie: 'a=b; QVX_ScreenPixelsHeight=456', 'cookie.qvx_screenpixelswidth': '9' }, ''],
+    ['many spellings', many, ''],
+    ['more spellings than go in arguments', Object.fromEntries(Array.from({ length: 500 }, (_, i) => [spelt('user-agent', i), i === 499 ? chrome : 'x'])), 'a=1'],
+  ];
+  assert.equal(Object.keys(cases.at(-1)[1]).length, 500);
+  for (const [label, headers, query] of cases) {
+    const evidence = { ...headers };
+    for (const [k, v] of new URLSearchParams(query)) evidence[`query.${k}`] = v;
+    const got = d.detect({ headers, url: query ? `/p?${query}` : '/p', method: 'GET' });
+    assert.deepEqual(got, d.detect(evidence), label);
+    assert.equal(d.acceptCH(got), d.acceptCH(d.detect(evidence)), label);
+  }
+
+  const message = (f) => { try { f(); } catch (e) { return `${e.name}: ${e.message}`; } return 'no error'; };
+  for (const headers of [{ 'user-agent': 5 }, { 'user-agent': chrome, 'Sec-CH-UA': {} }, { cookie: [1] }]) {
+    const m = message(() => d.detect({ headers, url: '/' }));
+    assert.match(m, /^TypeError: evidence "/);
+    assert.equal(m, message(() => d.detect(headers)));
+  }
+
+  // A getter runs once, and a detection nested in it leaves the outer call whole.
+  let reads = 0;
+  const withGetter = { 'user-agent': chrome, get 'sec-ch-ua-mobile'() { reads++; d.detect('x'); return '?1'; }, 'x-other': '1' };
+  Object.defineProperty(withGetter, 'x-unread', { enumerable: true, get() { throw new Error('an unread key was read'); } });
+  assert.deepEqual(d.detect({ headers: withGetter, url: '/' }), d.detect({ 'user-agent': chrome, 'sec-ch-ua-mobile': '?1' }));
+  assert.equal(reads, 1);
+});
