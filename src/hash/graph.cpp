@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #define QUORVEX_HASH_VECTOR_SCAN 1
 #define QUORVEX_AVX2 __attribute__((target("avx2")))
+#define QUORVEX_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq")))
 #endif
 
 /* 997^n modulo 2^32; entry 0 is 0 so that a window length indexes it directly. */
@@ -571,6 +572,102 @@ QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int
 	*position = p;
 	return -1;
 }
+/* The same blocks sixteen windows wide, where the processor has 512-bit vectors
+ * (quorvexHashGraph.wideVectorScan): the windows they leave are offered to the
+ * eight-window blocks, then tested one by one. Every entry read is built, as the
+ * caller keeps p + 15 <= prefixLength - window. */
+QUORVEX_AVX512 inline __m512i hashesOfSixteen(const uint32_t *prefix, int64_t p, uint32_t window, __m512i power) {
+	const __m512i head = _mm512_loadu_si512((const void *)(prefix + p));
+	const __m512i tail = _mm512_loadu_si512((const void *)(prefix + p + window));
+	return _mm512_sub_epi32(tail, _mm512_mullo_epi32(head, power));
+}
+
+QUORVEX_AVX512 int64_t singleCodeWideBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
+	uint32_t code) {
+	const __m512i power = _mm512_set1_epi32((int32_t)quorvexHashPowers[window]);
+	const __m512i wanted = _mm512_set1_epi32((int32_t)code);
+	int64_t p = *position;
+	for (; p + 15 <= end; p += 16) {
+		const unsigned hits = (unsigned)_mm512_cmpeq_epi32_mask(hashesOfSixteen(prefix, p, window, power), wanted);
+		if (hits != 0) {
+			*position = p;
+			return p + __builtin_ctz(hits);
+		}
+	}
+	*position = p;
+	return singleCodeBlocks(prefix, window, position, end, code);
+}
+
+/* A filter of up to 32 words sits in two registers (one permute picks sixteen
+ * words); a larger one is gathered. */
+enum WideFilterReach { WIDE_ONE_WORD, WIDE_IN_REGISTERS, WIDE_IN_MEMORY };
+
+template <WideFilterReach Reach, typename Test>
+QUORVEX_AVX512 int64_t filteredWideBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
+	const uint32_t *bits, uint32_t wordMask, Test test) {
+	const __m512i power = _mm512_set1_epi32((int32_t)quorvexHashPowers[window]);
+	const __m512i scrambleLow = _mm512_set1_epi64(INT64_C(0x7F4A7C15));
+	const __m512i scrambleHigh = _mm512_set1_epi32((int32_t)UINT32_C(0x9E3779B9));
+	const __m512i words = _mm512_set1_epi32((int32_t)wordMask);
+	const __m512i fiveBits = _mm512_set1_epi32(31);
+	const __m512i one = _mm512_set1_epi32(1);
+	const int32_t *base = (const int32_t *)bits;
+	__m512i lowWords = _mm512_setzero_si512();
+	__m512i highWords = _mm512_setzero_si512();
+	if (Reach == WIDE_ONE_WORD) {
+		lowWords = _mm512_set1_epi32(base[0]);
+	} else if (Reach == WIDE_IN_REGISTERS) {
+		/* The filter's own words repeated up to 32: an index is masked to the
+		 * filter's size, so the copies are never picked. */
+		int32_t all[32];
+		for (uint32_t i = 0; i < 32; i++) {
+			all[i] = base[i & wordMask];
+		}
+		lowWords = _mm512_loadu_si512((const void *)all);
+		highWords = _mm512_loadu_si512((const void *)(all + 16));
+	}
+	int64_t p = *position;
+	for (; p + 15 <= end; p += 16) {
+		const __m512i h = hashesOfSixteen(prefix, p, window, power);
+		/* The probe of quorvexHashNodeFilterProbeOf: the low and high 32 bits of the
+		 * 64-bit product of h and the scramble, from 32-bit products. */
+		const __m512i even = _mm512_mul_epu32(h, scrambleLow);
+		const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(h, 32), scrambleLow);
+		const __m512i low = _mm512_mask_blend_epi32((__mmask16)0xAAAA, even, _mm512_slli_epi64(odd, 32));
+		const __m512i mask = _mm512_ternarylogic_epi32(
+			_mm512_sllv_epi32(one, _mm512_and_si512(low, fiveBits)),
+			_mm512_sllv_epi32(one, _mm512_and_si512(_mm512_srli_epi32(low, 5), fiveBits)),
+			_mm512_sllv_epi32(one, _mm512_and_si512(_mm512_srli_epi32(low, 10), fiveBits)), 0xFE);
+		__m512i got;
+		if (Reach == WIDE_ONE_WORD) {
+			got = lowWords;
+		} else {
+			const __m512i high = _mm512_add_epi32(
+				_mm512_mask_blend_epi32((__mmask16)0xAAAA, _mm512_srli_epi64(even, 32), odd),
+				_mm512_mullo_epi32(h, scrambleHigh));
+			const __m512i at = _mm512_and_si512(high, words);
+			if (Reach == WIDE_IN_REGISTERS) {
+				got = _mm512_permutex2var_epi32(lowWords, at, highWords);
+			} else {
+				got = _mm512_i32gather_epi32(at, (const void *)base, 4);
+			}
+		}
+		unsigned passes = (unsigned)_mm512_cmpeq_epi32_mask(_mm512_and_si512(got, mask), mask);
+		if (passes != 0) {
+			uint32_t each[16];
+			_mm512_storeu_si512((void *)each, h);
+			for (; passes != 0; passes &= passes - 1) {
+				const int k = __builtin_ctz(passes);
+				if (test(each[k], (int32_t)(p + k))) {
+					*position = p;
+					return p + k;
+				}
+			}
+		}
+	}
+	*position = p;
+	return -1;
+}
 #endif
 
 /* The windows of an exact scan of a node of more than one code: the first window
@@ -606,9 +703,19 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 #ifdef QUORVEX_HASH_VECTOR_SCAN
 		if (state->graph->vectorScan) {
 			auto confirm = [&](uint32_t h, int32_t) { return (*hit = findCodeInNode(node, h)) >= 0; };
+			const bool wide = state->graph->wideVectorScan;
 			return scanRangeByBlocks(state, text, n, window, first, last, [&](int64_t *p, int64_t end) {
 				if (*p + 7 > end) {
 					return (int64_t)-1;
+				}
+				if (wide && *p + 15 <= end) {
+					const int64_t found = wordMask == 0 ?
+						filteredWideBlocks<WIDE_ONE_WORD>(state->prefix, window, p, end, bits, wordMask, confirm)
+						: wordMask < 32 ? filteredWideBlocks<WIDE_IN_REGISTERS>(state->prefix, window, p, end, bits, wordMask, confirm)
+						: filteredWideBlocks<WIDE_IN_MEMORY>(state->prefix, window, p, end, bits, wordMask, confirm);
+					if (found >= 0 || *p + 7 > end) {
+						return found;
+					}
 				}
 				return wordMask == 0 ? filteredBlocks<FILTER_ONE_WORD>(state->prefix, window, p, end, bits, wordMask, confirm)
 					: wordMask < 16 ? filteredBlocks<FILTER_IN_REGISTERS>(state->prefix, window, p, end, bits, wordMask, confirm)
@@ -675,6 +782,7 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 	const uint32_t maxNodes = state->graph->maxNodesInWalk;
 	const quorvexHashNodeFilters *filters = state->graph->filters;
 	const bool vectorScan = state->graph->vectorScan;
+	const bool wideVectorScan = state->graph->wideVectorScan;
 	const quorvexHashNode *node = state->current;
 	int32_t first = state->firstPosition;
 	int32_t last = state->lastPosition;
@@ -697,7 +805,8 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 #ifdef QUORVEX_HASH_VECTOR_SCAN
 			if (vectorScan) {
 				p = scanRangeByBlocks(state, text, n, window, first, last, [&](int64_t *at, int64_t end) {
-					return singleCodeBlocks(state->prefix, window, at, end, code);
+					return wideVectorScan ? singleCodeWideBlocks(state->prefix, window, at, end, code)
+						: singleCodeBlocks(state->prefix, window, at, end, code);
 				}, test);
 			} else
 #endif
@@ -916,6 +1025,16 @@ bool quorvexHashVectorScanAvailable(void) {
 #ifdef QUORVEX_HASH_VECTOR_SCAN
 	__builtin_cpu_init();
 	return __builtin_cpu_supports("avx2");
+#else
+	return false;
+#endif
+}
+
+bool quorvexHashWideVectorScanAvailable(void) {
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+		__builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
 #else
 	return false;
 #endif
