@@ -573,13 +573,21 @@ QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int
 	return -1;
 }
 /* The same blocks sixteen windows wide, where the processor has 512-bit vectors
- * (quorvexHashGraph.wideVectorScan): the windows they leave are offered to the
- * eight-window blocks, then tested one by one. Every entry read is built, as the
- * caller keeps p + 15 <= prefixLength - window. */
-QUORVEX_AVX512 inline __m512i hashesOfSixteen(const uint32_t *prefix, int64_t p, uint32_t window, __m512i power) {
-	const __m512i head = _mm512_loadu_si512((const void *)(prefix + p));
-	const __m512i tail = _mm512_loadu_si512((const void *)(prefix + p + window));
+ * (quorvexHashGraph.wideVectorScan), and every window up to end tested by them: the
+ * last block's lanes beyond end are masked off, which spares the one-at-a-time loop
+ * and its mispredicted exit at each node. Every entry read is built, as the caller
+ * keeps end <= prefixLength - window. */
+QUORVEX_AVX512 inline __m512i hashesOfSixteen(const uint32_t *prefix, int64_t p, uint32_t window, __m512i power,
+	__mmask16 lanes) {
+	const __m512i head = _mm512_maskz_loadu_epi32(lanes, (const void *)(prefix + p));
+	const __m512i tail = _mm512_maskz_loadu_epi32(lanes, (const void *)(prefix + p + window));
 	return _mm512_sub_epi32(tail, _mm512_mullo_epi32(head, power));
+}
+
+/* The lanes of the block at p that lie at or before end: all sixteen but in the last
+ * block, whose lanes beyond end are neither read nor tested. */
+inline __mmask16 lanesUpTo(int64_t p, int64_t end) {
+	return p + 15 <= end ? (__mmask16)0xFFFF : (__mmask16)((1u << (end - p + 1)) - 1);
 }
 
 QUORVEX_AVX512 int64_t singleCodeWideBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
@@ -587,15 +595,17 @@ QUORVEX_AVX512 int64_t singleCodeWideBlocks(const uint32_t *prefix, uint32_t win
 	const __m512i power = _mm512_set1_epi32((int32_t)quorvexHashPowers[window]);
 	const __m512i wanted = _mm512_set1_epi32((int32_t)code);
 	int64_t p = *position;
-	for (; p + 15 <= end; p += 16) {
-		const unsigned hits = (unsigned)_mm512_cmpeq_epi32_mask(hashesOfSixteen(prefix, p, window, power), wanted);
+	for (; p <= end; p += 16) {
+		const __mmask16 lanes = lanesUpTo(p, end);
+		const unsigned hits = (unsigned)_mm512_mask_cmpeq_epi32_mask(lanes, hashesOfSixteen(prefix, p, window, power, lanes),
+			wanted);
 		if (hits != 0) {
 			*position = p;
 			return p + __builtin_ctz(hits);
 		}
 	}
 	*position = p;
-	return singleCodeBlocks(prefix, window, position, end, code);
+	return -1;
 }
 
 /* A filter of up to 32 words sits in two registers (one permute picks sixteen
@@ -627,8 +637,9 @@ QUORVEX_AVX512 int64_t filteredWideBlocks(const uint32_t *prefix, uint32_t windo
 		highWords = _mm512_loadu_si512((const void *)(all + 16));
 	}
 	int64_t p = *position;
-	for (; p + 15 <= end; p += 16) {
-		const __m512i h = hashesOfSixteen(prefix, p, window, power);
+	for (; p <= end; p += 16) {
+		const __mmask16 lanes = lanesUpTo(p, end);
+		const __m512i h = hashesOfSixteen(prefix, p, window, power, lanes);
 		/* The probe of quorvexHashNodeFilterProbeOf: the low and high 32 bits of the
 		 * 64-bit product of h and the scramble, from 32-bit products. */
 		const __m512i even = _mm512_mul_epu32(h, scrambleLow);
@@ -649,10 +660,10 @@ QUORVEX_AVX512 int64_t filteredWideBlocks(const uint32_t *prefix, uint32_t windo
 			if (Reach == WIDE_IN_REGISTERS) {
 				got = _mm512_permutex2var_epi32(lowWords, at, highWords);
 			} else {
-				got = _mm512_i32gather_epi32(at, (const void *)base, 4);
+				got = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, at, (const void *)base, 4);
 			}
 		}
-		unsigned passes = (unsigned)_mm512_cmpeq_epi32_mask(_mm512_and_si512(got, mask), mask);
+		unsigned passes = (unsigned)_mm512_mask_cmpeq_epi32_mask(lanes, _mm512_and_si512(got, mask), mask);
 		if (passes != 0) {
 			uint32_t each[16];
 			_mm512_storeu_si512((void *)each, h);
@@ -705,17 +716,14 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 			auto confirm = [&](uint32_t h, int32_t) { return (*hit = findCodeInNode(node, h)) >= 0; };
 			const bool wide = state->graph->wideVectorScan;
 			return scanRangeByBlocks(state, text, n, window, first, last, [&](int64_t *p, int64_t end) {
-				if (*p + 7 > end) {
-					return (int64_t)-1;
-				}
-				if (wide && *p + 15 <= end) {
-					const int64_t found = wordMask == 0 ?
+				if (wide) {
+					return wordMask == 0 ?
 						filteredWideBlocks<WIDE_ONE_WORD>(state->prefix, window, p, end, bits, wordMask, confirm)
 						: wordMask < 32 ? filteredWideBlocks<WIDE_IN_REGISTERS>(state->prefix, window, p, end, bits, wordMask, confirm)
 						: filteredWideBlocks<WIDE_IN_MEMORY>(state->prefix, window, p, end, bits, wordMask, confirm);
-					if (found >= 0 || *p + 7 > end) {
-						return found;
-					}
+				}
+				if (*p + 7 > end) {
+					return (int64_t)-1;
 				}
 				return wordMask == 0 ? filteredBlocks<FILTER_ONE_WORD>(state->prefix, window, p, end, bits, wordMask, confirm)
 					: wordMask < 16 ? filteredBlocks<FILTER_IN_REGISTERS>(state->prefix, window, p, end, bits, wordMask, confirm)
