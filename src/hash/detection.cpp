@@ -12,7 +12,6 @@
 #include "resultsHash.h"
 #include "transformc.h"
 
-bool quorvexExperimentPrefetch = true;
 namespace {
 
 const char DEVICE_ID_FIELD[] = "QVX_deviceId";
@@ -64,7 +63,7 @@ bool evaluateRootsAt(
  * walked: reading a value starts there, and the profiles of a large file are seldom
  * in cache. Nothing is asked for outside a profiles collection in memory. */
 inline void prefetchProfile(const uint8_t *profileBytes, uint32_t profileBytesSize, int32_t offset) {
-	if (quorvexExperimentPrefetch && profileBytes != NULL && offset >= 0 && (uint32_t)offset < profileBytesSize) {
+	if (profileBytes != NULL && offset >= 0 && (uint32_t)offset < profileBytesSize) {
 		__builtin_prefetch(profileBytes + offset);
 	}
 }
