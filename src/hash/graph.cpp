@@ -99,6 +99,39 @@ inline int32_t clampPosition(int64_t p) {
 	return (int32_t)p;
 }
 
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+/* The prefix hashes of the text sixteen characters a step from *at, the hash of the
+ * first *at characters given, while a whole step fits in covered; returns the hash
+ * of the characters done and moves *at past them. Within a step the sixteen sums are
+ * a scan of x[k] = x[k-1] * 997 + c[k] in four doublings, and the hash before the
+ * step joins each lane times 997 to the power of its distance: modulo 2^32 the same
+ * sums as one character at a time. */
+QUORVEX_AVX512 uint32_t widePrefix(const char *text, int32_t *at, int32_t covered, uint32_t hash, uint32_t *prefix) {
+	const __m512i lanePowers = _mm512_loadu_si512((const void *)(quorvexHashPowers + 1));
+	const __m512i p1 = _mm512_set1_epi32((int32_t)quorvexHashPowers[1]);
+	const __m512i p2 = _mm512_set1_epi32((int32_t)quorvexHashPowers[2]);
+	const __m512i p4 = _mm512_set1_epi32((int32_t)quorvexHashPowers[4]);
+	const __m512i p8 = _mm512_set1_epi32((int32_t)quorvexHashPowers[8]);
+	const __m512i zero = _mm512_setzero_si512();
+	const __m512i last = _mm512_set1_epi32(15);
+	__m512i before = _mm512_set1_epi32((int32_t)hash);
+	int32_t i = *at;
+	for (; i + 16 <= covered; i += 16) {
+		/* Sign-extended, as charValue reads them. */
+		__m512i x = _mm512_cvtepi8_epi32(_mm_loadu_si128((const __m128i *)(text + i)));
+		x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_alignr_epi32(x, zero, 15), p1));
+		x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_alignr_epi32(x, zero, 14), p2));
+		x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_alignr_epi32(x, zero, 12), p4));
+		x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_alignr_epi32(x, zero, 8), p8));
+		const __m512i hashes = _mm512_add_epi32(x, _mm512_mullo_epi32(before, lanePowers));
+		_mm512_storeu_si512((void *)(prefix + i + 1), hashes);
+		before = _mm512_permutexvar_epi32(last, hashes);
+	}
+	*at = i;
+	return (uint32_t)_mm_cvtsi128_si32(_mm512_castsi512_si128(before));
+}
+#endif
+
 /* Builds the prefix hashes of the state's text, up to the characters they cover. */
 void buildPrefix(quorvexHashWalkState *state) {
 	const char *text = state->result->targetUserAgent;
@@ -110,6 +143,11 @@ void buildPrefix(quorvexHashWalkState *state) {
 	uint32_t hash = 0;
 	prefix[0] = 0;
 	int32_t i = 0;
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+	if (state->graph->wideVectorScan) {
+		hash = widePrefix(text, &i, covered, hash, prefix);
+	}
+#endif
 	/* Four characters a step, each prefix from the one four back: one multiply-add on the
 	 * chain per four characters instead of one per character. Modulo 2^32 the sums are
 	 * those of one character at a time. */
