@@ -100,13 +100,12 @@ inline int32_t clampPosition(int64_t p) {
 }
 
 #ifdef QUORVEX_HASH_VECTOR_SCAN
-/* The prefix hashes of the text sixteen characters a step from *at, the hash of the
- * first *at characters given, while a whole step fits in covered; returns the hash
- * of the characters done and moves *at past them. Within a step the sixteen sums are
- * a scan of x[k] = x[k-1] * 997 + c[k] in four doublings, and the hash before the
- * step joins each lane times 997 to the power of its distance: modulo 2^32 the same
- * sums as one character at a time. */
-QUORVEX_AVX512 uint32_t widePrefix(const char *text, int32_t *at, int32_t covered, uint32_t hash, uint32_t *prefix) {
+/* The prefix hashes of the first covered characters of the text, sixteen a step and
+ * the last few one at a time. Within a step the sixteen sums are a scan of
+ * x[k] = x[k-1] * 997 + c[k] in four doublings, and the hash before the step joins
+ * each lane times 997 to the power of its distance: modulo 2^32 the same sums as one
+ * character at a time. */
+QUORVEX_AVX512 void widePrefix(const char *text, int32_t covered, uint32_t *prefix) {
 	const __m512i lanePowers = _mm512_loadu_si512((const void *)(quorvexHashPowers + 1));
 	const __m512i p1 = _mm512_set1_epi32((int32_t)quorvexHashPowers[1]);
 	const __m512i p2 = _mm512_set1_epi32((int32_t)quorvexHashPowers[2]);
@@ -114,8 +113,9 @@ QUORVEX_AVX512 uint32_t widePrefix(const char *text, int32_t *at, int32_t covere
 	const __m512i p8 = _mm512_set1_epi32((int32_t)quorvexHashPowers[8]);
 	const __m512i zero = _mm512_setzero_si512();
 	const __m512i last = _mm512_set1_epi32(15);
-	__m512i before = _mm512_set1_epi32((int32_t)hash);
-	int32_t i = *at;
+	__m512i before = _mm512_setzero_si512();
+	prefix[0] = 0;
+	int32_t i = 0;
 	for (; i + 16 <= covered; i += 16) {
 		/* Sign-extended, as charValue reads them. */
 		__m512i x = _mm512_cvtepi8_epi32(_mm_loadu_si128((const __m128i *)(text + i)));
@@ -127,8 +127,45 @@ QUORVEX_AVX512 uint32_t widePrefix(const char *text, int32_t *at, int32_t covere
 		_mm512_storeu_si512((void *)(prefix + i + 1), hashes);
 		before = _mm512_permutexvar_epi32(last, hashes);
 	}
-	*at = i;
-	return (uint32_t)_mm_cvtsi128_si32(_mm512_castsi512_si128(before));
+	uint32_t hash = (uint32_t)_mm_cvtsi128_si32(_mm512_castsi512_si128(before));
+	for (; i < covered; i++) {
+		hash = hash * HASH_MULTIPLIER + charValue(text, i);
+		prefix[i + 1] = hash;
+	}
+}
+#endif
+
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+/* widePrefix eight characters a step, with 256-bit vectors: a lane moves up by a
+ * permute and a blend of zeros where the shorter registers have no shift across
+ * their halves. */
+QUORVEX_AVX2 void vectorPrefix(const char *text, int32_t covered, uint32_t *prefix) {
+	const __m256i lanePowers = _mm256_loadu_si256((const __m256i *)(quorvexHashPowers + 1));
+	const __m256i p1 = _mm256_set1_epi32((int32_t)quorvexHashPowers[1]);
+	const __m256i p2 = _mm256_set1_epi32((int32_t)quorvexHashPowers[2]);
+	const __m256i p4 = _mm256_set1_epi32((int32_t)quorvexHashPowers[4]);
+	const __m256i up1 = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+	const __m256i up2 = _mm256_setr_epi32(0, 0, 0, 1, 2, 3, 4, 5);
+	const __m256i up4 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 2, 3);
+	const __m256i last = _mm256_set1_epi32(7);
+	const __m256i zero = _mm256_setzero_si256();
+	__m256i before = zero;
+	prefix[0] = 0;
+	int32_t i = 0;
+	for (; i + 8 <= covered; i += 8) {
+		__m256i x = _mm256_cvtepi8_epi32(_mm_loadl_epi64((const __m128i *)(text + i)));
+		x = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, up1), zero, 0x01), p1));
+		x = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, up2), zero, 0x03), p2));
+		x = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, up4), zero, 0x0F), p4));
+		const __m256i hashes = _mm256_add_epi32(x, _mm256_mullo_epi32(before, lanePowers));
+		_mm256_storeu_si256((__m256i *)(prefix + i + 1), hashes);
+		before = _mm256_permutevar8x32_epi32(hashes, last);
+	}
+	uint32_t hash = (uint32_t)_mm_cvtsi128_si32(_mm256_castsi256_si128(before));
+	for (; i < covered; i++) {
+		hash = hash * HASH_MULTIPLIER + charValue(text, i);
+		prefix[i + 1] = hash;
+	}
 }
 #endif
 
@@ -140,14 +177,20 @@ void buildPrefix(quorvexHashWalkState *state) {
 	uint32_t *prefix = state->prefix;
 	const uint32_t p1 = quorvexHashPowers[1], p2 = quorvexHashPowers[2], p3 = quorvexHashPowers[3];
 	const uint32_t p4 = quorvexHashPowers[4];
+	state->prefixLength = covered;
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+	if (state->graph->wideVectorScan) {
+		widePrefix(text, covered, prefix);
+		return;
+	}
+	if (state->graph->vectorScan) {
+		vectorPrefix(text, covered, prefix);
+		return;
+	}
+#endif
 	uint32_t hash = 0;
 	prefix[0] = 0;
 	int32_t i = 0;
-#ifdef QUORVEX_HASH_VECTOR_SCAN
-	if (state->graph->wideVectorScan) {
-		hash = widePrefix(text, &i, covered, hash, prefix);
-	}
-#endif
 	/* Four characters a step, each prefix from the one four back: one multiply-add on the
 	 * chain per four characters instead of one per character. Modulo 2^32 the sums are
 	 * those of one character at a time. */
@@ -164,7 +207,6 @@ void buildPrefix(quorvexHashWalkState *state) {
 		hash = hash * HASH_MULTIPLIER + charValue(text, i);
 		prefix[i + 1] = hash;
 	}
-	state->prefixLength = covered;
 }
 
 /* Tests the windows of [first, last] of the text in order and returns the first
