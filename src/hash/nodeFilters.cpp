@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "hashFile.h"
-#include "image.h"
 
 namespace {
 
@@ -51,16 +50,6 @@ void setCode(uint32_t *bits, uint32_t wordMask, uint32_t code) {
 	bits[probe.word] |= probe.mask;
 }
 
-/* The filters are read at random by every walk: as an image they sit in huge pages
- * where the system has them, so that their probes seldom miss the TLB. */
-void *zeroedImage(size_t size) {
-	void *image = quorvexImageAllocate(size);
-	if (image != NULL && !quorvexImageIsMapped(image)) {
-		memset(image, 0, size);
-	}
-	return image;
-}
-
 } // namespace
 
 quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, const uint8_t *nodes, uint32_t size) {
@@ -83,8 +72,8 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 	while (slots < count * 2 && slots < UINT32_C(0x80000000)) {
 		slots *= 2;
 	}
-	filters->bits = (uint32_t *)zeroedImage((size_t)words * sizeof(uint32_t));
-	filters->slots = (quorvexHashNodeFilter *)zeroedImage((size_t)slots * sizeof(quorvexHashNodeFilter));
+	filters->bits = (uint32_t *)calloc((size_t)words, sizeof(uint32_t));
+	filters->slots = (quorvexHashNodeFilter *)calloc(slots, sizeof(quorvexHashNodeFilter));
 	filters->slotMask = slots - 1;
 	if (filters->bits == NULL || filters->slots == NULL) {
 		quorvexHashNodeFiltersFree(filters);
@@ -117,7 +106,7 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 }
 
 void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters) {
-	quorvexImageFree(filters->bits);
-	quorvexImageFree(filters->slots);
+	free(filters->bits);
+	free(filters->slots);
 	memset(filters, 0, sizeof(*filters));
 }
