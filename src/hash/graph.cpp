@@ -7,7 +7,17 @@
 #include <string.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+/* GCC 12's 512-bit intrinsics start some results from a deliberately undefined
+ * register and then warn that it is uninitialised. */
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #define QUORVEX_HASH_VECTOR_SCAN 1
 #define QUORVEX_AVX2 __attribute__((target("avx2")))
 #define QUORVEX_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq")))
