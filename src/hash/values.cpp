@@ -187,6 +187,21 @@ uint32_t addValuesFromProfile(
 		dataSet->b.indexPropertyProfile, (uint32_t)index, &state, addValue, exception);
 }
 
+/* The profile record at the offset of a memory profiles collection, with the bound
+ * checks its get makes (the header, then the value indexes it counts), or null where
+ * the collection is not in memory or the get would refuse the record: the get is
+ * then asked, and records the failure. */
+inline const quorvexProfile *profileInMemory(const quorvexCollection *profiles, uint32_t offset) {
+	const uint8_t *bytes = quorvexCollectionMemoryVariableBytes(profiles);
+	const uint32_t size = profiles->size;
+	if (bytes == NULL || offset >= size || size - offset < quorvexCollectionKeyTypeProfile.initialBytesCount) {
+		return NULL;
+	}
+	const quorvexProfile *profile = (const quorvexProfile *)(bytes + offset);
+	const uint64_t needed = quorvexCollectionKeyTypeProfile.initialBytesCount + 4u * (uint64_t)profile->valueCount;
+	return needed <= size - offset ? profile : NULL;
+}
+
 /* Fills the values list from the result's profile for the property's component,
  * growing the list to exactly the number of values when it is too small. False on
  * a failure. */
@@ -203,8 +218,11 @@ bool addValuesFromResult(
 	}
 	quorvexCollectionItem item;
 	quorvexCollectionItemInit(&item);
-	quorvexCollectionKey key = { (uint32_t)offset, &quorvexCollectionKeyTypeProfile };
-	const quorvexProfile *profile = (const quorvexProfile *)dataSet->profiles->get(dataSet->profiles, &key, &item, exception);
+	const quorvexProfile *profile = profileInMemory(dataSet->profiles, (uint32_t)offset);
+	if (profile == NULL) {
+		quorvexCollectionKey key = { (uint32_t)offset, &quorvexCollectionKeyTypeProfile };
+		profile = (const quorvexProfile *)dataSet->profiles->get(dataSet->profiles, &key, &item, exception);
+	}
 	if (profile == NULL) {
 		return QUORVEX_EXCEPTION_OKAY(exception);
 	}
