@@ -143,9 +143,7 @@ QUORVEX_AVX512 void widePrefix(const char *text, int32_t covered, uint32_t *pref
 		prefix[i + 1] = hash;
 	}
 }
-#endif
 
-#ifdef QUORVEX_HASH_VECTOR_SCAN
 /* widePrefix eight characters a step, with 256-bit vectors: a lane moves up by a
  * permute and a blend of zeros where the shorter registers have no shift across
  * their halves. */
