@@ -183,6 +183,13 @@ const uint8_t *quorvexCollectionMemoryVariableBytes(const quorvexCollection *col
 	return ((const quorvexCollectionMemory *)collection->state)->firstByte;
 }
 
+const uint8_t *quorvexCollectionMemoryFixedBytes(const quorvexCollection *collection) {
+	if (collection == NULL || collection->get != getMemoryFixed) {
+		return NULL;
+	}
+	return ((const quorvexCollectionMemory *)collection->state)->firstByte;
+}
+
 void quorvexCollectionRelease(quorvexCollectionItem *item) {
 	if (item->collection != NULL) {
 		item->collection->release(item);

@@ -150,6 +150,10 @@ void quorvexCollectionItemInit(quorvexCollectionItem *item);
  * the same bound checks that a get makes. */
 const uint8_t *quorvexCollectionMemoryVariableBytes(const quorvexCollection *collection);
 
+/* The first byte of a memory collection of fixed-size records, or null for any other
+ * collection. */
+const uint8_t *quorvexCollectionMemoryFixedBytes(const quorvexCollection *collection);
+
 /* Releases the item through its collection; an empty item is left alone. */
 void quorvexCollectionRelease(quorvexCollectionItem *item);
 

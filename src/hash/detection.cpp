@@ -59,12 +59,23 @@ bool evaluateRootsAt(
 	return quorvexHashGraphEvaluateRoots(state, componentIndex, component, &roots);
 }
 
+/* Asks for the start of the profile record at the offset while the next component is
+ * walked: reading a value starts there, and the profiles of a large file are seldom
+ * in cache. Nothing is asked for outside a profiles collection in memory. */
+inline void prefetchProfile(const uint8_t *profileBytes, uint32_t profileBytesSize, int32_t offset) {
+	if (profileBytes != NULL && offset >= 0 && (uint32_t)offset < profileBytesSize) {
+		__builtin_prefetch(profileBytes + offset);
+	}
+}
+
 /* Matches the result's target text against every available component's graphs for
  * the result's header, with one walk state for the whole result. */
 void evaluateAllComponents(const quorvexDataSetHash *dataSet, quorvexResultHash *result, quorvexException *exception) {
 	quorvexHashWalkState state;
 	quorvexHashWalkStateInit(&state, &dataSet->graph, result, exception);
 	const quorvexHeader *header = userAgentHeader(dataSet);
+	const uint8_t *profileBytes = quorvexCollectionMemoryVariableBytes(dataSet->profiles);
+	const uint32_t profileBytesSize = profileBytes == NULL ? 0 : dataSet->profiles->size;
 	for (uint32_t i = 0; header != NULL && i < dataSet->componentsCount; i++) {
 		if (!dataSet->componentsAvailable[i]) {
 			continue;
@@ -78,6 +89,7 @@ void evaluateAllComponents(const quorvexDataSetHash *dataSet, quorvexResultHash 
 			if (evaluateRootsAt(&state, dataSet, i, component, pair->value)) {
 				result->profileOffsets[i] = state.profileOffset;
 				result->profileIsOverridden[i] = 0;
+				prefetchProfile(profileBytes, profileBytesSize, state.profileOffset);
 				break;
 			}
 			if (QUORVEX_EXCEPTION_FAILED(state.exception)) {

@@ -7,9 +7,20 @@
 #include <string.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+/* GCC 12's 512-bit intrinsics start some results from a deliberately undefined
+ * register and then warn that it is uninitialised. */
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #define QUORVEX_HASH_VECTOR_SCAN 1
 #define QUORVEX_AVX2 __attribute__((target("avx2")))
+#define QUORVEX_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq")))
 #endif
 
 /* 997^n modulo 2^32; entry 0 is 0 so that a window length indexes it directly. */
@@ -98,6 +109,74 @@ inline int32_t clampPosition(int64_t p) {
 	return (int32_t)p;
 }
 
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+/* The prefix hashes of the first covered characters of the text, sixteen a step and
+ * the last few one at a time. Within a step the sixteen sums are a scan of
+ * x[k] = x[k-1] * 997 + c[k] in four doublings, and the hash before the step joins
+ * each lane times 997 to the power of its distance: modulo 2^32 the same sums as one
+ * character at a time. */
+QUORVEX_AVX512 void widePrefix(const char *text, int32_t covered, uint32_t *prefix) {
+	const __m512i lanePowers = _mm512_loadu_si512((const void *)(quorvexHashPowers + 1));
+	const __m512i p1 = _mm512_set1_epi32((int32_t)quorvexHashPowers[1]);
+	const __m512i p2 = _mm512_set1_epi32((int32_t)quorvexHashPowers[2]);
+	const __m512i p4 = _mm512_set1_epi32((int32_t)quorvexHashPowers[4]);
+	const __m512i p8 = _mm512_set1_epi32((int32_t)quorvexHashPowers[8]);
+	const __m512i zero = _mm512_setzero_si512();
+	const __m512i last = _mm512_set1_epi32(15);
+	__m512i before = _mm512_setzero_si512();
+	prefix[0] = 0;
+	int32_t i = 0;
+	for (; i + 16 <= covered; i += 16) {
+		/* Sign-extended, as charValue reads them. */
+		__m512i x = _mm512_cvtepi8_epi32(_mm_loadu_si128((const __m128i *)(text + i)));
+		x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_alignr_epi32(x, zero, 15), p1));
+		x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_alignr_epi32(x, zero, 14), p2));
+		x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_alignr_epi32(x, zero, 12), p4));
+		x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_alignr_epi32(x, zero, 8), p8));
+		const __m512i hashes = _mm512_add_epi32(x, _mm512_mullo_epi32(before, lanePowers));
+		_mm512_storeu_si512((void *)(prefix + i + 1), hashes);
+		before = _mm512_permutexvar_epi32(last, hashes);
+	}
+	uint32_t hash = (uint32_t)_mm_cvtsi128_si32(_mm512_castsi512_si128(before));
+	for (; i < covered; i++) {
+		hash = hash * HASH_MULTIPLIER + charValue(text, i);
+		prefix[i + 1] = hash;
+	}
+}
+
+/* widePrefix eight characters a step, with 256-bit vectors: a lane moves up by a
+ * permute and a blend of zeros where the shorter registers have no shift across
+ * their halves. */
+QUORVEX_AVX2 void vectorPrefix(const char *text, int32_t covered, uint32_t *prefix) {
+	const __m256i lanePowers = _mm256_loadu_si256((const __m256i *)(quorvexHashPowers + 1));
+	const __m256i p1 = _mm256_set1_epi32((int32_t)quorvexHashPowers[1]);
+	const __m256i p2 = _mm256_set1_epi32((int32_t)quorvexHashPowers[2]);
+	const __m256i p4 = _mm256_set1_epi32((int32_t)quorvexHashPowers[4]);
+	const __m256i up1 = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+	const __m256i up2 = _mm256_setr_epi32(0, 0, 0, 1, 2, 3, 4, 5);
+	const __m256i up4 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 2, 3);
+	const __m256i last = _mm256_set1_epi32(7);
+	const __m256i zero = _mm256_setzero_si256();
+	__m256i before = zero;
+	prefix[0] = 0;
+	int32_t i = 0;
+	for (; i + 8 <= covered; i += 8) {
+		__m256i x = _mm256_cvtepi8_epi32(_mm_loadl_epi64((const __m128i *)(text + i)));
+		x = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, up1), zero, 0x01), p1));
+		x = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, up2), zero, 0x03), p2));
+		x = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, up4), zero, 0x0F), p4));
+		const __m256i hashes = _mm256_add_epi32(x, _mm256_mullo_epi32(before, lanePowers));
+		_mm256_storeu_si256((__m256i *)(prefix + i + 1), hashes);
+		before = _mm256_permutevar8x32_epi32(hashes, last);
+	}
+	uint32_t hash = (uint32_t)_mm_cvtsi128_si32(_mm256_castsi256_si128(before));
+	for (; i < covered; i++) {
+		hash = hash * HASH_MULTIPLIER + charValue(text, i);
+		prefix[i + 1] = hash;
+	}
+}
+#endif
+
 /* Builds the prefix hashes of the state's text, up to the characters they cover. */
 void buildPrefix(quorvexHashWalkState *state) {
 	const char *text = state->result->targetUserAgent;
@@ -106,6 +185,17 @@ void buildPrefix(quorvexHashWalkState *state) {
 	uint32_t *prefix = state->prefix;
 	const uint32_t p1 = quorvexHashPowers[1], p2 = quorvexHashPowers[2], p3 = quorvexHashPowers[3];
 	const uint32_t p4 = quorvexHashPowers[4];
+	state->prefixLength = covered;
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+	if (state->graph->wideVectorScan) {
+		widePrefix(text, covered, prefix);
+		return;
+	}
+	if (state->graph->vectorScan) {
+		vectorPrefix(text, covered, prefix);
+		return;
+	}
+#endif
 	uint32_t hash = 0;
 	prefix[0] = 0;
 	int32_t i = 0;
@@ -125,7 +215,6 @@ void buildPrefix(quorvexHashWalkState *state) {
 		hash = hash * HASH_MULTIPLIER + charValue(text, i);
 		prefix[i + 1] = hash;
 	}
-	state->prefixLength = covered;
 }
 
 /* Tests the windows of [first, last] of the text in order and returns the first
@@ -571,6 +660,113 @@ QUORVEX_AVX2 int64_t filteredBlocks(const uint32_t *prefix, uint32_t window, int
 	*position = p;
 	return -1;
 }
+/* The same blocks sixteen windows wide, where the processor has 512-bit vectors
+ * (quorvexHashGraph.wideVectorScan), and every window up to end tested by them: the
+ * last block's lanes beyond end are masked off, which spares the one-at-a-time loop
+ * and its mispredicted exit at each node. Every entry read is built, as the caller
+ * keeps end <= prefixLength - window. */
+QUORVEX_AVX512 inline __m512i hashesOfSixteen(const uint32_t *prefix, int64_t p, uint32_t window, __m512i power,
+	__mmask16 lanes) {
+	const __m512i head = _mm512_maskz_loadu_epi32(lanes, (const void *)(prefix + p));
+	const __m512i tail = _mm512_maskz_loadu_epi32(lanes, (const void *)(prefix + p + window));
+	return _mm512_sub_epi32(tail, _mm512_mullo_epi32(head, power));
+}
+
+/* The lanes of the block at p that lie at or before end: all sixteen but in the last
+ * block, whose lanes beyond end are neither read nor tested. */
+inline __mmask16 lanesUpTo(int64_t p, int64_t end) {
+	return p + 15 <= end ? (__mmask16)0xFFFF : (__mmask16)((1u << (end - p + 1)) - 1);
+}
+
+QUORVEX_AVX512 int64_t singleCodeWideBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
+	uint32_t code) {
+	const __m512i power = _mm512_set1_epi32((int32_t)quorvexHashPowers[window]);
+	const __m512i wanted = _mm512_set1_epi32((int32_t)code);
+	int64_t p = *position;
+	for (; p <= end; p += 16) {
+		const __mmask16 lanes = lanesUpTo(p, end);
+		const unsigned hits = (unsigned)_mm512_mask_cmpeq_epi32_mask(lanes, hashesOfSixteen(prefix, p, window, power, lanes),
+			wanted);
+		if (hits != 0) {
+			*position = p;
+			return p + __builtin_ctz(hits);
+		}
+	}
+	*position = p;
+	return -1;
+}
+
+/* A filter of up to 32 words sits in two registers (one permute picks sixteen
+ * words); a larger one is gathered. */
+enum WideFilterReach { WIDE_ONE_WORD, WIDE_IN_REGISTERS, WIDE_IN_MEMORY };
+
+template <WideFilterReach Reach, typename Test>
+QUORVEX_AVX512 int64_t filteredWideBlocks(const uint32_t *prefix, uint32_t window, int64_t *position, int64_t end,
+	const uint32_t *bits, uint32_t wordMask, Test test) {
+	const __m512i power = _mm512_set1_epi32((int32_t)quorvexHashPowers[window]);
+	const __m512i scrambleLow = _mm512_set1_epi64(INT64_C(0x7F4A7C15));
+	const __m512i scrambleHigh = _mm512_set1_epi32((int32_t)UINT32_C(0x9E3779B9));
+	const __m512i words = _mm512_set1_epi32((int32_t)wordMask);
+	const __m512i fiveBits = _mm512_set1_epi32(31);
+	const __m512i one = _mm512_set1_epi32(1);
+	const int32_t *base = (const int32_t *)bits;
+	__m512i lowWords = _mm512_setzero_si512();
+	__m512i highWords = _mm512_setzero_si512();
+	if (Reach == WIDE_ONE_WORD) {
+		lowWords = _mm512_set1_epi32(base[0]);
+	} else if (Reach == WIDE_IN_REGISTERS) {
+		/* The filter's own words repeated up to 32: an index is masked to the
+		 * filter's size, so the copies are never picked. */
+		int32_t all[32];
+		for (uint32_t i = 0; i < 32; i++) {
+			all[i] = base[i & wordMask];
+		}
+		lowWords = _mm512_loadu_si512((const void *)all);
+		highWords = _mm512_loadu_si512((const void *)(all + 16));
+	}
+	int64_t p = *position;
+	for (; p <= end; p += 16) {
+		const __mmask16 lanes = lanesUpTo(p, end);
+		const __m512i h = hashesOfSixteen(prefix, p, window, power, lanes);
+		/* The probe of quorvexHashNodeFilterProbeOf: the low and high 32 bits of the
+		 * 64-bit product of h and the scramble, from 32-bit products. */
+		const __m512i even = _mm512_mul_epu32(h, scrambleLow);
+		const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(h, 32), scrambleLow);
+		const __m512i low = _mm512_mask_blend_epi32((__mmask16)0xAAAA, even, _mm512_slli_epi64(odd, 32));
+		const __m512i mask = _mm512_ternarylogic_epi32(
+			_mm512_sllv_epi32(one, _mm512_and_si512(low, fiveBits)),
+			_mm512_sllv_epi32(one, _mm512_and_si512(_mm512_srli_epi32(low, 5), fiveBits)),
+			_mm512_sllv_epi32(one, _mm512_and_si512(_mm512_srli_epi32(low, 10), fiveBits)), 0xFE);
+		__m512i got;
+		if (Reach == WIDE_ONE_WORD) {
+			got = lowWords;
+		} else {
+			const __m512i high = _mm512_add_epi32(
+				_mm512_mask_blend_epi32((__mmask16)0xAAAA, _mm512_srli_epi64(even, 32), odd),
+				_mm512_mullo_epi32(h, scrambleHigh));
+			const __m512i at = _mm512_and_si512(high, words);
+			if (Reach == WIDE_IN_REGISTERS) {
+				got = _mm512_permutex2var_epi32(lowWords, at, highWords);
+			} else {
+				got = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, at, (const void *)base, 4);
+			}
+		}
+		unsigned passes = (unsigned)_mm512_mask_cmpeq_epi32_mask(lanes, _mm512_and_si512(got, mask), mask);
+		if (passes != 0) {
+			uint32_t each[16];
+			_mm512_storeu_si512((void *)each, h);
+			for (; passes != 0; passes &= passes - 1) {
+				const int k = __builtin_ctz(passes);
+				if (test(each[k], (int32_t)(p + k))) {
+					*position = p;
+					return p + k;
+				}
+			}
+		}
+	}
+	*position = p;
+	return -1;
+}
 #endif
 
 /* The windows of an exact scan of a node of more than one code: the first window
@@ -606,7 +802,14 @@ int32_t scanNodeExactly(const quorvexHashWalkState *state, const quorvexHashNode
 #ifdef QUORVEX_HASH_VECTOR_SCAN
 		if (state->graph->vectorScan) {
 			auto confirm = [&](uint32_t h, int32_t) { return (*hit = findCodeInNode(node, h)) >= 0; };
+			const bool wide = state->graph->wideVectorScan;
 			return scanRangeByBlocks(state, text, n, window, first, last, [&](int64_t *p, int64_t end) {
+				if (wide) {
+					return wordMask == 0 ?
+						filteredWideBlocks<WIDE_ONE_WORD>(state->prefix, window, p, end, bits, wordMask, confirm)
+						: wordMask < 32 ? filteredWideBlocks<WIDE_IN_REGISTERS>(state->prefix, window, p, end, bits, wordMask, confirm)
+						: filteredWideBlocks<WIDE_IN_MEMORY>(state->prefix, window, p, end, bits, wordMask, confirm);
+				}
 				if (*p + 7 > end) {
 					return (int64_t)-1;
 				}
@@ -675,6 +878,7 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 	const uint32_t maxNodes = state->graph->maxNodesInWalk;
 	const quorvexHashNodeFilters *filters = state->graph->filters;
 	const bool vectorScan = state->graph->vectorScan;
+	const bool wideVectorScan = state->graph->wideVectorScan;
 	const quorvexHashNode *node = state->current;
 	int32_t first = state->firstPosition;
 	int32_t last = state->lastPosition;
@@ -697,7 +901,8 @@ void walkExactlyInMemory(quorvexHashWalkState *state) {
 #ifdef QUORVEX_HASH_VECTOR_SCAN
 			if (vectorScan) {
 				p = scanRangeByBlocks(state, text, n, window, first, last, [&](int64_t *at, int64_t end) {
-					return singleCodeBlocks(state->prefix, window, at, end, code);
+					return wideVectorScan ? singleCodeWideBlocks(state->prefix, window, at, end, code)
+						: singleCodeBlocks(state->prefix, window, at, end, code);
 				}, test);
 			} else
 #endif
@@ -916,6 +1121,16 @@ bool quorvexHashVectorScanAvailable(void) {
 #ifdef QUORVEX_HASH_VECTOR_SCAN
 	__builtin_cpu_init();
 	return __builtin_cpu_supports("avx2");
+#else
+	return false;
+#endif
+}
+
+bool quorvexHashWideVectorScanAvailable(void) {
+#ifdef QUORVEX_HASH_VECTOR_SCAN
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+		__builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
 #else
 	return false;
 #endif

@@ -43,6 +43,9 @@ typedef struct quorvex_hash_graph_t {
 	 * the processor has the instructions (quorvexHashVectorScanAvailable). Results are
 	 * the same either way. */
 	bool vectorScan;
+	/* With vectorScan, the scans test sixteen windows at once where the processor has
+	 * 512-bit vectors (quorvexHashWideVectorScanAvailable). */
+	bool wideVectorScan;
 } quorvexHashGraph;
 
 /* Walk state shared by every walk made for one result. */
@@ -103,6 +106,10 @@ void quorvexHashGraphCompleteResult(quorvexHashWalkState *state);
 
 /* True when this processor can run the vector scans of quorvexHashGraph.vectorScan. */
 bool quorvexHashVectorScanAvailable(void);
+
+/* True when this processor can also run the sixteen-window scans of
+ * quorvexHashGraph.wideVectorScan. */
+bool quorvexHashWideVectorScanAvailable(void);
 
 /* Hash of the window of length bytes of text; the bytes count as signed. */
 uint32_t quorvexHashWindow(const char *text, uint32_t length);

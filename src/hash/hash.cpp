@@ -793,6 +793,7 @@ quorvexStatusCode initPostLoad(
 		}
 		dataSet->graph.filters = &dataSet->nodeFilters;
 		dataSet->graph.vectorScan = quorvexHashVectorScanAvailable();
+		dataSet->graph.wideVectorScan = dataSet->graph.vectorScan && quorvexHashWideVectorScanAvailable();
 	}
 	dataSet->graph.maxNodesInWalk = dataSet->header.nodes.length / (uint32_t)sizeof(quorvexHashNode) + 1;
 	dataSet->graph.difference = dataSet->config.difference;

@@ -6,6 +6,7 @@
 #include "hash.h"
 #include "profile.h"
 #include "resultsHash.h"
+#include "stringRecord.h"
 #include "value.h"
 
 namespace {
@@ -92,6 +93,83 @@ bool addValue(void *s, quorvexCollectionItem *valueItem) {
 	return true;
 }
 
+/* The string record at the offset of a memory strings collection, as its get finds it
+ * (the same bound checks), or null where the get would refuse it. */
+inline const uint8_t *stringInMemory(const quorvexCollection *strings, const uint8_t *bytes, uint32_t offset) {
+	const uint32_t size = strings->size;
+	if (offset >= size || size - offset < quorvexCollectionKeyTypeString.initialBytesCount) {
+		return NULL;
+	}
+	const int16_t length = quorvexReadInt16(bytes + offset);
+	return 2u + (uint32_t)(length > 0 ? length : 0) <= size - offset ? bytes + offset : NULL;
+}
+
+/* quorvexProfileIterateValuesForProperty with addValue, where the values and strings
+ * are memory collections and the property-profile index is built: each record is
+ * addressed in place, with the bound checks of the collections' gets, rather than
+ * fetched into an item and released. A record a get would refuse is asked of the
+ * get itself, so that its failure is recorded as it always is. */
+uint32_t addValuesInMemory(
+	quorvexResultsHash *results,
+	const quorvexProfile *profile,
+	const quorvexProperty *property,
+	uint32_t index,
+	const uint8_t *valueBytes,
+	const uint8_t *stringBytes,
+	quorvexException *exception) {
+	const quorvexDataSetHash *dataSet = results->dataSet;
+	if (property->firstValueIndex < 0 || property->lastValueIndex < property->firstValueIndex) {
+		return 0;
+	}
+	const uint32_t last = (uint32_t)property->lastValueIndex;
+	const uint32_t start = quorvexIndicesPropertyProfileLookup(dataSet->b.indexPropertyProfile, profile->profileId, index);
+	if (start >= profile->valueCount) {
+		return 0;
+	}
+	const quorvexCollection *values = dataSet->values;
+	const quorvexCollection *strings = dataSet->strings;
+	uint32_t needed = values->elementSize;
+	if (quorvexCollectionKeyTypeValue.initialBytesCount > needed) {
+		needed = quorvexCollectionKeyTypeValue.initialBytesCount;
+	}
+	quorvexList *list = &results->values;
+	uint32_t count = 0;
+	for (uint32_t i = start; i < profile->valueCount; i++) {
+		const uint32_t valueIndex = quorvexProfileValueIndex(profile, i);
+		if (valueIndex > last || QUORVEX_EXCEPTION_FAILED(exception)) {
+			break;
+		}
+		const uint64_t offset = (uint64_t)valueIndex * values->elementSize;
+		if (valueIndex >= values->count || offset + needed > values->size) {
+			quorvexCollectionItem refused;
+			quorvexCollectionItemInit(&refused);
+			if (quorvexValueGet(values, valueIndex, &refused, exception) == NULL) {
+				continue;
+			}
+			quorvexCollectionRelease(&refused);
+		}
+		count++;
+		if (list->count >= list->capacity) {
+			continue;
+		}
+		const quorvexValue *value = (const quorvexValue *)(valueBytes + offset);
+		const uint32_t nameOffset = (uint32_t)value->nameOffset;
+		quorvexCollectionItem item;
+		quorvexCollectionItemInit(&item);
+		const uint8_t *name = stringInMemory(strings, stringBytes, nameOffset);
+		if (name == NULL) {
+			/* The get refuses it too and records why; the iteration ends there. */
+			quorvexStringGet(strings, nameOffset, &item, exception);
+			break;
+		}
+		item.data.ptr = (uint8_t *)name;
+		item.data.used = strings->size - nameOffset;
+		item.collection = (quorvexCollection *)strings;
+		quorvexListAdd(list, &item);
+	}
+	return count;
+}
+
 uint32_t addValuesFromProfile(
 	quorvexResultsHash *results,
 	const quorvexProfile *profile,
@@ -99,9 +177,29 @@ uint32_t addValuesFromProfile(
 	int index,
 	quorvexException *exception) {
 	const quorvexDataSetHash *dataSet = results->dataSet;
+	const uint8_t *valueBytes = quorvexCollectionMemoryFixedBytes(dataSet->values);
+	const uint8_t *stringBytes = quorvexCollectionMemoryVariableBytes(dataSet->strings);
+	if (valueBytes != NULL && stringBytes != NULL && dataSet->b.indexPropertyProfile != NULL) {
+		return addValuesInMemory(results, profile, property, (uint32_t)index, valueBytes, stringBytes, exception);
+	}
 	addState state = { results, exception };
 	return quorvexProfileIterateValuesForProperty(dataSet->values, profile, property,
 		dataSet->b.indexPropertyProfile, (uint32_t)index, &state, addValue, exception);
+}
+
+/* The profile record at the offset of a memory profiles collection, with the bound
+ * checks its get makes (the header, then the value indexes it counts), or null where
+ * the collection is not in memory or the get would refuse the record: the get is
+ * then asked, and records the failure. */
+inline const quorvexProfile *profileInMemory(const quorvexCollection *profiles, uint32_t offset) {
+	const uint8_t *bytes = quorvexCollectionMemoryVariableBytes(profiles);
+	const uint32_t size = profiles->size;
+	if (bytes == NULL || offset >= size || size - offset < quorvexCollectionKeyTypeProfile.initialBytesCount) {
+		return NULL;
+	}
+	const quorvexProfile *profile = (const quorvexProfile *)(bytes + offset);
+	const uint64_t needed = quorvexCollectionKeyTypeProfile.initialBytesCount + 4u * (uint64_t)profile->valueCount;
+	return needed <= size - offset ? profile : NULL;
 }
 
 /* Fills the values list from the result's profile for the property's component,
@@ -120,8 +218,11 @@ bool addValuesFromResult(
 	}
 	quorvexCollectionItem item;
 	quorvexCollectionItemInit(&item);
-	quorvexCollectionKey key = { (uint32_t)offset, &quorvexCollectionKeyTypeProfile };
-	const quorvexProfile *profile = (const quorvexProfile *)dataSet->profiles->get(dataSet->profiles, &key, &item, exception);
+	const quorvexProfile *profile = profileInMemory(dataSet->profiles, (uint32_t)offset);
+	if (profile == NULL) {
+		quorvexCollectionKey key = { (uint32_t)offset, &quorvexCollectionKeyTypeProfile };
+		profile = (const quorvexProfile *)dataSet->profiles->get(dataSet->profiles, &key, &item, exception);
+	}
 	if (profile == NULL) {
 		return QUORVEX_EXCEPTION_OKAY(exception);
 	}

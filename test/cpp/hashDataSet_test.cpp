@@ -346,3 +346,82 @@ TEST(HashDataSet, ReloadKeepsEarlierResultsReadable) {
 }
 
 } // namespace
+
+namespace {
+
+// Every value text, or the status of a refused read, of each property for a few
+// detections, as one text.
+std::string valuesOrFailures(quorvexResourceManager *manager) {
+	std::string out;
+	quorvexResultsHash *results = quorvexResultsHashCreate(manager, 0);
+	const quorvexPropertiesAvailable *available = results->dataSet->b.available;
+	for (const char *ua : USER_AGENTS) {
+		QUORVEX_EXCEPTION_CREATE;
+		quorvexResultsHashFromUserAgent(results, ua, strlen(ua), exception);
+		out += deviceIdOf(results);
+		for (uint32_t p = 0; p < available->count; p++) {
+			QUORVEX_EXCEPTION_CLEAR(exception);
+			quorvexCollectionItem *items = quorvexResultsHashGetValues(results, (int)p, exception);
+			out += " " + std::to_string(p) + "=";
+			if (QUORVEX_EXCEPTION_FAILED(exception)) {
+				out += "!" + std::to_string(exception->status);
+			}
+			for (uint32_t i = 0; items != nullptr && i < results->values.count; i++) {
+				out += std::string(i ? "|" : "") + quorvexStringText((const quorvexString *)items[i].data.ptr);
+			}
+		}
+		out += "\n";
+	}
+	quorvexResultsHashFree(results);
+	return out;
+}
+
+} // namespace
+
+// A value record whose name lies past the strings or runs past their end is refused
+// alike where the values are read in place (the in-memory preset, whose property-profile index is built) and
+// through the collections' gets (the same without the index): the same values, the
+// same failures. Damage that the loading itself refuses is skipped.
+TEST(HashDataSet, DamagedValueRecordsRefusedAlikeInPlaceAndThroughGets) {
+	const std::vector<uint8_t> valid = readFixture("basic");
+	auto get = [&](size_t at) {
+		uint32_t v = 0;
+		for (int i = 0; i < 4; i++) v |= (uint32_t)valid[at + i] << (8 * i);
+		return v;
+	};
+	auto put = [](std::vector<uint8_t> &bytes, size_t at, uint32_t v) {
+		for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(v >> (8 * i));
+	};
+	auto load = [](std::vector<uint8_t> &bytes, bool propertyValueIndex, quorvexResourceManager *manager) {
+		quorvexConfigHash config = quorvexHashInMemoryConfig;
+		config.b.propertyValueIndex = propertyValueIndex;
+		quorvexPropertiesRequired required = { nullptr, 0, nullptr, nullptr };
+		QUORVEX_EXCEPTION_CREATE;
+		return quorvexHashInitManagerFromMemory(manager, &config, &required, bytes.data(), bytes.size(), exception) ==
+			STATUS_SUCCESS && QUORVEX_EXCEPTION_OKAY(exception);
+	};
+	// The collection headers: start, length and count, twelve bytes each.
+	const uint32_t stringsLength = get(78), valuesStart = get(122), valuesCount = get(130);
+	std::vector<std::vector<uint8_t>> damaged;
+	for (uint32_t i = 0; i < valuesCount; i++) {
+		// Past the strings, within their last byte, and a text whose length runs past.
+		for (uint32_t name : { stringsLength + 5, stringsLength - 1, stringsLength - 4 }) {
+			damaged.push_back(valid);
+			put(damaged.back(), valuesStart + 14 * i + 2, name);
+		}
+	}
+	int compared = 0, refused = 0;
+	for (std::vector<uint8_t> &bytes : damaged) {
+		quorvexResourceManager inPlace = {}, throughGets = {};
+		const bool a = load(bytes, true, &inPlace), b = load(bytes, false, &throughGets);
+		if (a && b) {
+			const std::string expected = valuesOrFailures(&throughGets);
+			EXPECT_EQ(expected, valuesOrFailures(&inPlace));
+			compared++;
+			refused += expected.find("=!") != std::string::npos ? 1 : 0;
+		}
+		if (a) quorvexResourceManagerFree(&inPlace);
+		if (b) quorvexResourceManagerFree(&throughGets);
+	}
+	EXPECT_GT(refused, 5) << "of " << compared << " damaged files loaded";
+}

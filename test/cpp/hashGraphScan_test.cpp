@@ -1,5 +1,5 @@
 // The ways an exact walk over memory nodes can scan (one window at a time, through node
-// filters, eight windows at once) must find the same windows. Seeded random graphs of
+// filters, eight or sixteen windows at once) must find the same windows. Seeded random graphs of
 // single-code, table and sorted-list nodes with wide position ranges, whose codes are
 // windows of the texts walked, so that matches fall at every place in a block of
 // eight, at the ends of ranges and past the prefix hashes (rolled windows).
@@ -88,7 +88,8 @@ protected:
 		for (int i = 0; i < kNodes; i++) {
 			windows[i] = (uint8_t)between(1, 24);
 			const int shape = between(0, 2);
-			const int count = shape == 0 ? 1 : between(2, 40);
+			// Up to 40 codes keep a filter within registers; up to 150, one read from memory.
+			const int count = shape == 0 ? 1 : between(0, 3) == 0 ? between(41, 150) : between(2, 40);
 			for (int k = 0; k < count; k++) {
 				const std::string &text = texts[random() % texts.size()];
 				uint32_t code = random();
@@ -178,6 +179,7 @@ TEST_F(HashGraphScan, FiltersAndVectorScansFindWhatOneByOneFinds) {
 		texts.push_back(text);
 	}
 	const bool vector = quorvexHashVectorScanAvailable();
+	const bool wide = vector && quorvexHashWideVectorScanAvailable();
 	int found = 0;
 	for (uint32_t seed = 1; seed <= 12; seed++) {
 		TearDown();
@@ -185,6 +187,7 @@ TEST_F(HashGraphScan, FiltersAndVectorScansFindWhatOneByOneFinds) {
 		for (const std::string &text : texts) {
 			graph_.filters = nullptr;
 			graph_.vectorScan = false;
+			graph_.wideVectorScan = false;
 			const Outcome plain = walk(text);
 			found += plain.found ? 1 : 0;
 			graph_.filters = &filters_;
@@ -192,6 +195,12 @@ TEST_F(HashGraphScan, FiltersAndVectorScansFindWhatOneByOneFinds) {
 			if (vector) {
 				graph_.vectorScan = true;
 				EXPECT_TRUE(plain == walk(text)) << "vector, seed " << seed << ", text of " << text.size();
+			}
+			if (wide) {
+				// Sixteen windows a block, masked last blocks and the prefix hashes built
+				// sixteen characters a step.
+				graph_.wideVectorScan = true;
+				EXPECT_TRUE(plain == walk(text)) << "wide vector, seed " << seed << ", text of " << text.size();
 			}
 		}
 	}
