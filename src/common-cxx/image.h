@@ -22,7 +22,12 @@
  * null when the system has no memory for it. */
 void *quorvexImageAllocate(size_t size);
 
-/* Gives back a block of quorvexImageAllocate: a mapped one goes back to the system at
+/* Returns a block of count * size bytes (one byte for 0), all zero, as
+ * quorvexImageAllocate does; null when the product overflows or the system has no
+ * memory for it. A mapped block is zero as the system gives it. */
+void *quorvexImageAllocateZeroed(size_t count, size_t size);
+
+/* Gives back a block of quorvexImageAllocate or quorvexImageAllocateZeroed: a mapped one goes back to the system at
  * once. Null is ignored. */
 void quorvexImageFree(void *image);
 
