@@ -1,10 +1,12 @@
-/* Memory for the images of a data set: the copy of a whole data file and the blocks of
- * the collections loaded from it. An image is large, lives as long as its data set and
- * goes all at once when the data set is retired. From malloc such a block does not
- * reliably go back to the system: after the first large block is freed, glibc raises
- * its mmap threshold to that size, so the next image of the same size comes from the
- * heap, where a later smaller allocation above it keeps the freed image resident. A
- * server that reloads its data then grows by about one data set per reload. Large
+/* Memory for the images of a data set: the copy of a whole data file, the blocks of the
+ * collections loaded from it and the large tables built from them (the node filters). An
+ * image is large, lives as long as its data set and goes all at once when the data set
+ * is retired. From malloc such a block does not reliably go back to the system: after
+ * the first large block is freed, glibc raises its mmap threshold to that size (and its
+ * trim threshold to twice that, for every arena), so the next image of the same size
+ * comes from the heap, where a later smaller allocation above it keeps the freed image
+ * resident. A server that reloads its data then grows by about one data set per reload,
+ * and its threads' arenas keep what they freed. Large
  * images are therefore mapped directly and unmapped when freed; small ones come from
  * malloc. Either kind is given back only with quorvexImageFree. Under AddressSanitizer
  * every image comes from malloc, so that the sanitizer sees reads past its end and
