@@ -6,11 +6,10 @@
  * trim threshold to twice that, for every arena), so the next image of the same size
  * comes from the heap, where a later smaller allocation above it keeps the freed image
  * resident. A server that reloads its data then grows by about one data set per reload,
- * and its threads' arenas keep what they freed. Large
- * images are therefore mapped directly and unmapped when freed; small ones come from
- * malloc. Either kind is given back only with quorvexImageFree. Under AddressSanitizer
- * every image comes from malloc, so that the sanitizer sees reads past its end and
- * images that are never freed. */
+ * and its threads' arenas keep what they freed. Large images are therefore mapped
+ * directly and unmapped when freed; small ones come from malloc. Either kind is given
+ * back only with quorvexImageFree. Under AddressSanitizer every image comes from malloc,
+ * so that the sanitizer sees reads past its end and images that are never freed. */
 #ifndef QUORVEX_IMAGE_H
 #define QUORVEX_IMAGE_H
 
@@ -29,8 +28,8 @@ void *quorvexImageAllocate(size_t size);
  * memory for it. A mapped block is zero as the system gives it. */
 void *quorvexImageAllocateZeroed(size_t count, size_t size);
 
-/* Gives back a block of quorvexImageAllocate or quorvexImageAllocateZeroed: a mapped one goes back to the system at
- * once. Null is ignored. */
+/* Gives back a block of quorvexImageAllocate or quorvexImageAllocateZeroed: a mapped
+ * one goes back to the system at once. Null is ignored. */
 void quorvexImageFree(void *image);
 
 /* True when the image is pages of its own that quorvexImageFree unmaps. */
