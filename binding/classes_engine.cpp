@@ -179,19 +179,25 @@ template <class F>
 void refreshWith(Call &c, EngineBase *e, F refresh) {
 	RetiredDataSet retired(e);
 	if (!c.native(refresh)) return;
-	c.accountReceiver(dataBytesOf(e));
 #ifdef QVX_HAVE_HASH
 	ManagedEngineHash *engine = retired.engine;
-	if (engine == nullptr) return;
-	engine->forgetFreed();
-	if (retired.heldElsewhere()) engine->retired.push_back(retired.handleOf());
-	retired.release();
-	if (engine->retired.size() > engine->referenced + waitingRetired) {
-		collectRetired(c.state.isolate);
+	if (engine != nullptr) {
 		engine->forgetFreed();
-		engine->referenced = engine->retired.size();
+		if (retired.heldElsewhere()) engine->retired.push_back(retired.handleOf());
+		retired.release();
+		if (engine->retired.size() > engine->referenced + waitingRetired) {
+			// The collection goes with the engine reporting only its proxy: V8 counts the
+			// external memory reported as garbage it might free, and with the served data
+			// set in that figure it followed every such collection with a second one, as
+			// long again, that could free nothing of it.
+			c.accountReceiver(0);
+			collectRetired(c.state.isolate);
+			engine->forgetFreed();
+			engine->referenced = engine->retired.size();
+		}
 	}
 #endif
+	c.accountReceiver(dataBytesOf(e));
 }
 
 template <class E>

@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -48,8 +49,12 @@ static size_t mappedLength(size_t size) {
 	return (size + PREFIX + page - 1) / page * page;
 }
 
-/* A mapping of length bytes (a multiple of HUGE_PAGE) that starts on a HUGE_PAGE
- * boundary: a larger one is made and what lies outside the aligned range given back. */
+/* A mapping of length bytes (a multiple of the page size) that starts on a HUGE_PAGE
+ * boundary: a larger one is made and what lies outside the aligned range given back.
+ * The length is not rounded up to whole huge pages: the kernel backs the whole huge
+ * pages of the range with huge pages and the rest with small ones, where a last huge
+ * page would be resident whole for the few bytes an image puts in it (1.9 MiB for a
+ * block of just over 2 MiB). */
 static void *mapAligned(size_t length) {
 	if (length > SIZE_MAX - HUGE_PAGE) {
 		return MAP_FAILED;
@@ -85,10 +90,6 @@ void *quorvexImageAllocate(size_t size) {
 		}
 		void *map = MAP_FAILED;
 		if (length >= HUGE_PAGE) {
-			if (length > SIZE_MAX - 2 * HUGE_PAGE) {
-				return NULL;
-			}
-			length = (length + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
 			map = mapAligned(length);
 		}
 		else {
@@ -111,6 +112,18 @@ void *quorvexImageAllocate(size_t size) {
 		prefix->mapped = 0;
 	}
 	return (uint8_t *)prefix + PREFIX;
+}
+
+void *quorvexImageAllocateZeroed(size_t count, size_t size) {
+	if (size != 0 && count > SIZE_MAX / size) {
+		return NULL;
+	}
+	const size_t bytes = count * size;
+	void *image = quorvexImageAllocate(bytes);
+	if (image != NULL && !quorvexImageIsMapped(image)) {
+		memset(image, 0, bytes);
+	}
+	return image;
 }
 
 void quorvexImageFree(void *image) {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "hashFile.h"
+#include "image.h"
 
 namespace {
 
@@ -72,8 +73,11 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 	while (slots < count * 2 && slots < UINT32_C(0x80000000)) {
 		slots *= 2;
 	}
-	filters->bits = (uint32_t *)calloc((size_t)words, sizeof(uint32_t));
-	filters->slots = (quorvexHashNodeFilter *)calloc(slots, sizeof(quorvexHashNodeFilter));
+	/* Images, not malloc: the bits of the default data are some 4 MB and its slots 2 MB,
+	 * and glibc raises its mmap and trim thresholds the first time it frees a block that
+	 * large, after which every thread's arena keeps its freed memory resident. */
+	filters->bits = (uint32_t *)quorvexImageAllocateZeroed((size_t)words, sizeof(uint32_t));
+	filters->slots = (quorvexHashNodeFilter *)quorvexImageAllocateZeroed(slots, sizeof(quorvexHashNodeFilter));
 	filters->slotMask = slots - 1;
 	if (filters->bits == NULL || filters->slots == NULL) {
 		quorvexHashNodeFiltersFree(filters);
@@ -106,7 +110,7 @@ quorvexStatusCode quorvexHashNodeFiltersBuild(quorvexHashNodeFilters *filters, c
 }
 
 void quorvexHashNodeFiltersFree(quorvexHashNodeFilters *filters) {
-	free(filters->bits);
-	free(filters->slots);
+	quorvexImageFree(filters->bits);
+	quorvexImageFree(filters->slots);
 	memset(filters, 0, sizeof(*filters));
 }

@@ -15,6 +15,7 @@
 #include "EngineHash.hpp"
 #include "hashTestSupport.h"
 #include "image.h"
+#include "nodeFilters.h"
 
 namespace {
 
@@ -57,6 +58,55 @@ TEST(Image, SizesAroundTheThresholdAreUsableAndFreed) {
 	}
 	quorvexImageFree(nullptr);
 	EXPECT_EQ(nullptr, quorvexImageAllocate(SIZE_MAX - 8));
+}
+
+// Zeroed images are zero on either side of the threshold, also where malloc hands back
+// memory it had given before, and a count that overflows is refused.
+TEST(Image, ZeroedImagesAreZero) {
+	for (size_t size : { (size_t)1, QUORVEX_IMAGE_MAP_THRESHOLD - 1, (size_t)3 << 20 }) {
+		SCOPED_TRACE(size);
+		void *used = malloc(size + 16);
+		ASSERT_NE(nullptr, used);
+		memset(used, 0xA5, size + 16);
+		free(used);
+		auto *image = (unsigned char *)quorvexImageAllocateZeroed(size, 1);
+		ASSERT_NE(nullptr, image);
+		size_t nonZero = 0;
+		for (size_t i = 0; i < size; i++) nonZero += image[i] != 0;
+		EXPECT_EQ(0u, nonZero);
+		quorvexImageFree(image);
+	}
+	EXPECT_EQ(nullptr, quorvexImageAllocateZeroed(SIZE_MAX / 2, 4));
+}
+
+// A data set's node filters are megabytes for the default data, and freeing a block that
+// large from malloc raises glibc's trim threshold for every arena: they are images, and
+// their pages go when the filters are freed.
+TEST(Image, NodeFiltersOfALargeNodeAreMappedAndGoWhenFreed) {
+	std::vector<uint8_t> node;
+	auto put = [&](int32_t v) { for (int i = 0; i < 4; i++) node.push_back((uint8_t)((uint32_t)v >> (8 * i))); };
+	const int32_t records = 40000;
+	put(0);                          // noMatchOffset
+	node.insert(node.end(), 6, 0);   // reserved, first and last position, window length
+	put(records);
+	put(0);                          // table size
+	for (int32_t i = 0; i < records; i++) {
+		put((int32_t)(i * 2654435761u));
+		put(-1);
+	}
+	quorvexHashNodeFilters filters = {};
+	ASSERT_EQ(STATUS_SUCCESS, quorvexHashNodeFiltersBuild(&filters, node.data(), (uint32_t)node.size()));
+	ASSERT_EQ(1u, filters.count);
+	const void *bits = filters.bits;
+	const size_t bitsSize = ((size_t)filters.slots[quorvexHashNodeFiltersSlotOf(&filters, 0)].wordMask + 1) * 4;
+	ASSERT_GE(bitsSize, QUORVEX_IMAGE_MAP_THRESHOLD);
+	void *probe = quorvexImageAllocate(QUORVEX_IMAGE_MAP_THRESHOLD);
+	const bool mapping = quorvexImageIsMapped(probe);
+	quorvexImageFree(probe);
+	EXPECT_EQ(mapping, quorvexImageIsMapped(bits));
+	EXPECT_NE(nullptr, quorvexHashNodeFiltersFind(&filters, 0));
+	quorvexHashNodeFiltersFree(&filters);
+	if (mapping) { EXPECT_TRUE(unmapped(bits, bitsSize)); }
 }
 
 TEST(Image, ALargeImageGoesBackToTheSystemAfterALargeFree) {
