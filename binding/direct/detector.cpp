@@ -125,6 +125,11 @@ private:
 	// lease, the request run, then what finish (detector, data set, state) makes of it.
 	template <typename Finish>
 	static napi_value onRequest(napi_env env, napi_callback_info info, Finish finish);
+	// The calls whose evidence runs no JavaScript when read (a text, values read before the
+	// call): the data set served and its lease, read (data set, state) filling the
+	// evidence, the detection, then its values. Null with an exception pending.
+	template <typename Read>
+	napi_value detectRead(napi_env env, Read read);
 	// The values of the detection the lease holds, as detect gives them, with the hints
 	// present written to the mask. Null with an exception pending.
 	napi_value values(napi_env env, const std::shared_ptr<DataSet> &set, CallState &state);
@@ -441,26 +446,17 @@ napi_value Detector::detectText(napi_env env, napi_callback_info info) {
 		throwType(env, "detectText(userAgent)");
 		return nullptr;
 	}
-	// A string runs no JavaScript when read: nothing can change the detector meanwhile,
-	// but the call holds its data set as every call does.
-	const std::shared_ptr<DataSet> set = d->current;
-	Lease lease(*d, set);
-	if (!lease.ok()) {
-		throwError(env, "insufficient memory for the evidence");
-		return nullptr;
-	}
-	CallState &state = *lease;
 	// As readRequest reads { "user-agent": text }: the header when the data reads it,
 	// cut at its first zero character; no evidence at all otherwise. The call runs on
 	// the data set served, whose slot is at hand.
-	state.texts.clear();
 	const int slot = d->userAgentSlot;
-	if (slot >= 0) {
-		if (!readText(env, argv[0], state.texts.fill(slot))) return nullptr;
+	return d->detectRead(env, [env, slot, text = argv[0]](const DataSet &, CallState &state) {
+		state.texts.clear();
+		if (slot < 0) return true;
+		if (!readText(env, text, state.texts.fill(slot))) return false;
 		state.texts.cutAtZero(slot);
-	}
-	if (!state.run(env)) return nullptr;
-	return d->values(env, set, state);
+		return true;
+	});
 }
 
 napi_value Detector::detectPairs(napi_env env, napi_callback_info info) {
@@ -482,15 +478,24 @@ napi_value Detector::detectPairs(napi_env env, napi_callback_info info) {
 		return nullptr;
 	}
 	// The values were read before the call: reading them here runs no JavaScript.
-	const std::shared_ptr<DataSet> set = d->current;
-	Lease lease(*d, set);
+	return d->detectRead(env, [env, argv, argc](const DataSet &set, CallState &state) {
+		return readPairs(env, set.description.table, argv + 1, argc - 1, argv[0], state.texts);
+	});
+}
+
+template <typename Read>
+napi_value Detector::detectRead(napi_env env, Read read) {
+	// Nothing read runs JavaScript, so nothing can change the detector meanwhile; the
+	// call still holds its data set as every call does.
+	const std::shared_ptr<DataSet> set = current;
+	Lease lease(*this, set);
 	if (!lease.ok()) {
 		throwError(env, "insufficient memory for the evidence");
 		return nullptr;
 	}
 	CallState &state = *lease;
-	if (!readPairs(env, set->description.table, argv + 1, argc - 1, argv[0], state.texts) || !state.run(env)) return nullptr;
-	return d->values(env, set, state);
+	if (!read(*set, state) || !state.run(env)) return nullptr;
+	return values(env, set, state);
 }
 
 napi_value Detector::values(napi_env env, const std::shared_ptr<DataSet> &set, CallState &state) {
