@@ -119,18 +119,24 @@ function keyFilterOf(accepted) {
   return filter;
 }
 
+// Whether the data reads the key, remembered per spelling for the spellings a server
+// sends again and again.
+function isKeyRead(filter, key) {
+  let keep = filter.known.get(key);
+  if (keep === undefined) {
+    keep = filter.read.has(lowerAscii(key));
+    if (filter.known.size < KNOWN_KEYS_LIMIT && key.length <= KNOWN_KEY_LENGTH) filter.known.set(key, keep);
+  }
+  return keep;
+}
+
 function keysRead(object, accepted) {
-  const { read, known } = keyFilterOf(accepted);
+  const filter = keyFilterOf(accepted);
   const keys = Object.keys(object);
   let kept = 0;
   for (let i = 0; i < keys.length; i++) {
     const key = keys[i];
-    let keep = known.get(key);
-    if (keep === undefined) {
-      keep = read.has(lowerAscii(key));
-      if (known.size < KNOWN_KEYS_LIMIT && key.length <= KNOWN_KEY_LENGTH) known.set(key, keep);
-    }
-    if (keep) keys[kept++] = key;
+    if (isKeyRead(filter, key)) keys[kept++] = key;
   }
   keys.length = kept;
   return keys;
@@ -141,17 +147,12 @@ function keysRead(object, accepted) {
 // in the order of the keys, each once, so the direct addon takes the whole request in
 // the arguments of one call instead of a property lookup per key and per value.
 function pairsRead(object, accepted, first) {
-  const { read, known } = keyFilterOf(accepted);
+  const filter = keyFilterOf(accepted);
   const keys = Object.keys(object);
   const out = [first];
   for (let i = 0; i < keys.length; i++) {
     const key = keys[i];
-    let keep = known.get(key);
-    if (keep === undefined) {
-      keep = read.has(lowerAscii(key));
-      if (known.size < KNOWN_KEYS_LIMIT && key.length <= KNOWN_KEY_LENGTH) known.set(key, keep);
-    }
-    if (keep) out.push(key, object[key]);
+    if (isKeyRead(filter, key)) out.push(key, object[key]);
   }
   return out;
 }
