@@ -153,16 +153,9 @@ function crawlerAndDeviceTier(reg, top, rules, devices, memo) {
 // stands only for texts of `only` ({texts, hit}) leads to `only.hit` instead. The anchors
 // are shared between texts where they can be, so that the node stays small.
 function anchorGate(texts, hit, miss, references, only = null) {
-  const unique = [...new Set(texts)];
-  const anchors = chooseAnchors(unique, GATE_ANCHOR, { share: true, references });
-  const byAnchor = new Map();
-  for (const t of unique) {
-    const a = anchors.get(t) || t;
-    if (!byAnchor.has(a)) byAnchor.set(a, []);
-    byAnchor.get(a).push(t);
-  }
+  const byAnchor = groupByAnchor([...new Set(texts)].map((t) => [t]), GATE_ANCHOR, { share: true, references });
   const entries = [...byAnchor].sort((x, y) => (x[0] < y[0] ? -1 : 1))
-    .map(([a, list]) => [a, only && list.every((t) => only.texts.has(t)) ? only.hit : hit]);
+    .map(([a, list]) => [a, only && list.every(([t]) => only.texts.has(t)) ? only.hit : hit]);
   return Object.assign(matcher([{ entries }], miss), { name: 'afterDevice' });
 }
 
