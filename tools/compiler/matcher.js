@@ -148,7 +148,7 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
   const tierStarts = new Map();
   let count = 0;
   let matchers = 0;
-  let nested = true; // not within a look for an anchor's longer texts (CHECK_LENGTHS)
+  let lookingForLonger = false; // within a look for an anchor's longer texts (CHECK_LENGTHS)
 
   // One node per window length, longest first, each scanning the whole range; the last
   // one's "no match" leads to `next`. Returns the first node's label, or `next`.
@@ -262,14 +262,14 @@ function createGraphBuilder(prefix, { first = 0, last = 2047, oneScan: oneScanRa
       }
       const check = [...byWidth.keys()].sort((x, y) => y - x).map((w) => ({ width: w, entries: byWidth.get(w).sort(byText) }));
       let first = null;
-      if (nested && check.length >= CHECK_LENGTHS) {
+      if (!lookingForLonger && check.length >= CHECK_LENGTHS) {
         const base = chain(check.slice(-1), misled, group);
         const longer = check.slice(0, -1);
-        nested = false;
+        lookingForLonger = true;
         // Where its anchors mislead ("Crawler/" of the names in "Ex-Crawler/"), anchors of 16
         // and 32 bytes before the node per length: most of those names are long.
         first = oneScan(longer, 0, base, chain(longer, base, group), group, 0, undefined, WIDE_ANCHOR * 2);
-        nested = true;
+        lookingForLonger = false;
       }
       entries.push([a, { node: first || chain(check, misled, group) }]);
     }
